@@ -1,0 +1,101 @@
+#include "pc/console.hpp"
+
+#include <poll.h>
+#include <stdio_ext.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+namespace pc::console {
+namespace {
+
+bool stdin_is_terminal() { return isatty(STDIN_FILENO) == 1; }
+
+// Puts the terminal in non-canonical, no-echo mode for the life of the object.
+class RawTerminal {
+ public:
+  RawTerminal() {
+    if (tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios raw = saved_;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    active_ = tcsetattr(STDIN_FILENO, TCSANOW, &raw) == 0;
+  }
+  ~RawTerminal() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  RawTerminal(const RawTerminal&) = delete;
+  RawTerminal& operator=(const RawTerminal&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+
+// Bytes already in stdin's buffer (glibc): they count as typed ahead.
+long buffered_input() { return static_cast<long>(stdin->_IO_read_end - stdin->_IO_read_ptr); }
+
+bool byte_ready(int timeout_ms) {
+  pollfd p{STDIN_FILENO, POLLIN, 0};
+  return poll(&p, 1, timeout_ms) > 0;
+}
+
+const auto start_time = std::chrono::steady_clock::now();
+
+}  // namespace
+
+int read_key() {
+  std::fflush(stdout);
+  if (!stdin_is_terminal()) return std::getchar();
+  RawTerminal raw;
+  int c = std::getchar();
+  if (c == 0x1B && buffered_input() == 0 && byte_ready(30)) {
+    // An escape sequence: the whole sequence is one key, reported as an extended key (0).
+    while (byte_ready(5)) {
+      unsigned char drop;
+      if (read(STDIN_FILENO, &drop, 1) != 1) break;
+    }
+    return 0;
+  }
+  return c;
+}
+
+bool key_waiting() {
+  std::fflush(stdout);
+  if (buffered_input() > 0) return true;
+  if (!stdin_is_terminal()) return byte_ready(0);
+  RawTerminal raw;
+  return byte_ready(0);
+}
+
+void flush_input() {
+  if (stdin_is_terminal()) {
+    __fpurge(stdin);
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    return;
+  }
+  int c;
+  do {
+    c = std::getchar();
+  } while (c != '\n' && c != EOF);
+}
+
+bool read_int(int& value) {
+  std::fflush(stdout);
+  return std::scanf("%d", &value) == 1;
+}
+
+bool read_long(long& value) {
+  std::fflush(stdout);
+  return std::scanf("%ld", &value) == 1;
+}
+
+long clock_ticks() {
+  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_time;
+  return static_cast<long>(elapsed.count() * kClockTicksPerSecond);
+}
+
+}  // namespace pc::console
