@@ -5,17 +5,17 @@
 
 const char* const nom_jour[7] = {"Lundi",    "Mardi",  "Mercredi", "Jeudi",
                                  "Vendredi", "Samedi", "Dimanche"};
-const char* const nom_mois[12] = {"janvier", "fevrier", "mars",      "avril",
-                                  "mai",     "juin",    "juillet",   "aout",
+const char* const nom_mois[12] = {"janvier",   "fevrier", "mars",     "avril",
+                                  "mai",       "juin",    "juillet",  "aout",
                                   "septembre", "octobre", "novembre", "décembre"};
 const char* const rom_chiffre[9] = {"I", "V", "X", "L", "C", "D", "M", "|))", "((|))"};
 constexpr std::uint8_t deb_rep[15] = {22, 22, 22, 23, 22, 22, 22, 23, 23, 23, 23, 24, 23, 23, 23};
 
 namespace {
 
-constexpr std::int32_t kFirstDay = -10247088;     // 1 January -32768
-constexpr std::int32_t kLastDay = 13689325;       // 31 December 32767
-constexpr std::int32_t kLastJulianDay = 2299160;  // 4 October 1582
+constexpr std::int32_t kFirstDay = -10247088;          // 1 January -32768
+constexpr std::int32_t kLastDay = 13689325;            // 31 December 32767
+constexpr std::int32_t kLastJulianDay = 2299160;       // 4 October 1582
 constexpr std::int32_t kFirstRepublicanDay = 2375840;  // 1 Vendemiaire I, 22 September 1792
 constexpr std::int32_t kLastRepublicanDay = 2380687;   // 10 Nivose XIV, 31 December 1805
 
@@ -191,8 +191,8 @@ std::uint8_t rep2gregor(std::uint8_t* jour, std::uint8_t* mois, std::int16_t* an
 std::uint8_t chiffre2rom(std::int16_t chiffre, char* romain) {
   if (chiffre <= 0) return 1;
   // How each decimal digit is written: '1' the one symbol, '5' the five, 'X' the ten.
-  static constexpr const char* kDigitForms[10] = {"",   "1",  "11",  "111",  "15",
-                                                  "5",  "51", "511", "5111", "1X"};
+  static constexpr const char* kDigitForms[10] = {"",  "1",  "11",  "111",  "15",
+                                                  "5", "51", "511", "5111", "1X"};
   char text[kRomanTextSize];
   std::size_t length = 0;
   int power = 10000;
