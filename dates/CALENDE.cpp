@@ -13,31 +13,15 @@ constexpr std::uint8_t deb_rep[15] = {22, 22, 22, 23, 22, 22, 22, 23, 23, 23, 23
 
 namespace {
 
-constexpr std::int32_t kFirstDay = -10247088;          // 1 January -32768
-constexpr std::int32_t kLastDay = 13689325;            // 31 December 32767
-constexpr std::int32_t kLastJulianDay = 2299160;       // 4 October 1582
+using calende_detail::day_number;
+using calende_detail::kFirstDay;
+using calende_detail::kLastDay;
+
 constexpr std::int32_t kFirstRepublicanDay = 2375840;  // 1 Vendemiaire I, 22 September 1792
 constexpr std::int32_t kLastRepublicanDay = 2380687;   // 10 Nivose XIV, 31 December 1805
 
-// The year arithmetic runs on 32 bits: the weeks of the first and last years reach into the
-// years -32769 and 32768, which a 16-bit year cannot hold.
 constexpr std::int32_t next_year(std::int32_t year) { return year == -1 ? 1 : year + 1; }
 constexpr std::int32_t previous_year(std::int32_t year) { return year == 1 ? -1 : year - 1; }
-
-// The day count of the date on the Julian calendar, moved onto the Gregorian calendar when it
-// falls after 4 October 1582. Months 1 to 13; out-of-range values are counted, not rejected.
-constexpr std::int32_t day_number(std::int32_t jour, std::int32_t mois, std::int32_t annee) {
-  const std::int32_t a = annee < 0 ? annee + 1 : annee;  // astronomical year: -1 becomes 0
-  const std::int32_t k = (mois == 1 || mois == 2) ? 0 : ((a & 3) == 0 ? 1 : 2);
-  // Arithmetic shifts: floor division also for the negative values of month 0 and early years.
-  const std::int32_t before = ((489 * mois - 481) >> 4) - k;
-  const std::int32_t jule = jour + before + 1721423 + (((a - 1) * 1461) >> 2);
-  if (jule <= kLastJulianDay) return jule;
-  std::int32_t gregorian = jule - (a / 100 - a / 400 - 2);
-  // In January and February of 1700, 1800, 1900, ... the Julian leap day is not yet counted.
-  if (a % 100 == 0 && mois < 3 && a % 400 != 0) gregorian += 1;
-  return gregorian;
-}
 
 constexpr std::uint8_t weekday(std::int32_t n) {
   // -(n + 1) rather than -n - 1: the same value, and no overflow for the smallest n.
@@ -69,51 +53,12 @@ constexpr auto kRepublicanStart = [] {
 
 }  // namespace
 
-std::int32_t jour2jul(std::uint8_t jour, std::uint8_t mois, std::int16_t annee) {
-  return day_number(jour, mois, annee);
-}
-
 std::uint8_t existj(std::uint8_t jour, std::uint8_t mois, std::int16_t annee) {
   if (jour < 1 || jour > 31 || mois < 1 || mois > 12 || annee == 0) return 1;
   if (annee == 1582 && mois == 10) return (jour >= 5 && jour <= 14) ? 1 : 0;
   // Up to 1582 February follows the Julian rule, from 1583 on the Gregorian one.
   const int length = mois == 2 ? 28 + is_leap(annee) : kMonthDays[mois - 1];
   return jour > length ? 1 : 0;
-}
-
-std::uint8_t jul2jour(std::uint8_t* jour, std::uint8_t* mois, std::int16_t* annee,
-                      std::int32_t jule) {
-  if (jule < kFirstDay || jule > kLastDay) return 1;
-  // Years are counted from 1 March, so that the leap day ends the year; doy is the day of that
-  // year (0 for 1 March). All values are kept non-negative, so the divisions are floor divisions.
-  std::uint32_t doy;
-  std::int32_t year;
-  if (jule > kLastJulianDay) {
-    // Gregorian: 400-year eras from 1 March of the year 0 (day 1721120).
-    const std::uint32_t z = static_cast<std::uint32_t>(jule - 1721120);
-    const std::uint32_t era = z / 146097;
-    const std::uint32_t doe = z - era * 146097;
-    const std::uint32_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    year = static_cast<std::int32_t>(era * 400 + yoe);
-  } else {
-    // Julian: 4-year cycles from 1 March of the astronomical year -32768 (day 1721118 is
-    // 1 March of the year 0, 8192 cycles earlier).
-    constexpr std::int32_t kCycles = 8192;
-    const std::uint32_t z = static_cast<std::uint32_t>(jule - 1721118 + 1461 * kCycles);
-    const std::uint32_t y = (4 * z + 3) / 1461;
-    doy = z - (365 * y + y / 4);
-    year = static_cast<std::int32_t>(y) - 4 * kCycles;
-  }
-  const std::uint32_t mp = (5 * doy + 2) / 153;  // 0 for March .. 11 for February
-  const std::uint32_t day = doy - (153 * mp + 2) / 5 + 1;
-  const std::uint32_t month = mp < 10 ? mp + 3 : mp - 9;
-  if (month <= 2) ++year;
-  if (year <= 0) --year;  // astronomical year 0 is the year -1
-  *annee = static_cast<std::int16_t>(year);
-  *mois = static_cast<std::uint8_t>(month);
-  *jour = static_cast<std::uint8_t>(day);
-  return 0;
 }
 
 std::int32_t ecart_date(std::uint8_t j1, std::uint8_t m1, std::int16_t a1, std::uint8_t j2,

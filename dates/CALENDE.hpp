@@ -26,15 +26,8 @@ extern const std::uint8_t deb_rep[15];
 constexpr int kDateTextSize = 35;   // date2asc: the longest text has 34 bytes
 constexpr int kRomanTextSize = 29;  // chiffre2rom: the longest text (28888) has 28 bytes
 
-// Day number of a date, without any check. Month 13 stands for January of the next year.
-std::int32_t jour2jul(std::uint8_t jour, std::uint8_t mois, std::int16_t annee);
-
 // 0 when the date exists, 1 when it does not (year 0, 5 to 14 October 1582, 31 April, ...).
 std::uint8_t existj(std::uint8_t jour, std::uint8_t mois, std::int16_t annee);
-
-// Date of a day number; 1 when the number lies outside -10247088 to 13689325.
-std::uint8_t jul2jour(std::uint8_t* jour, std::uint8_t* mois, std::int16_t* annee,
-                      std::int32_t jule);
 
 // Days from the second date to the first; the dates are not checked.
 std::int32_t ecart_date(std::uint8_t j1, std::uint8_t m1, std::int16_t a1, std::uint8_t j2,
@@ -70,3 +63,70 @@ std::uint8_t rep2gregor(std::uint8_t* jour, std::uint8_t* mois, std::int16_t* an
 
 // Roman numeral of chiffre into romain, which holds kRomanTextSize bytes; 1 when chiffre <= 0.
 std::uint8_t chiffre2rom(std::int16_t chiffre, char* romain);
+
+// The two conversions are defined here, so that a caller's compiler can inline them into its
+// loops.
+namespace calende_detail {
+
+constexpr std::int32_t kFirstDay = -10247088;     // 1 January -32768
+constexpr std::int32_t kLastDay = 13689325;       // 31 December 32767
+constexpr std::int32_t kLastJulianDay = 2299160;  // 4 October 1582
+
+// The day count of the date on the Julian calendar, moved onto the Gregorian calendar when it
+// falls after 4 October 1582. The year runs on 32 bits, as the weeks at both ends of the range
+// reach into the years -32769 and 32768. Months 0 to 13 and any day are counted, not checked.
+constexpr std::int32_t day_number(std::int32_t jour, std::int32_t mois, std::int32_t annee) {
+  const std::int32_t a = annee < 0 ? annee + 1 : annee;  // astronomical year: -1 becomes 0
+  const std::int32_t k = (mois == 1 || mois == 2) ? 0 : ((a & 3) == 0 ? 1 : 2);
+  // Arithmetic shifts: floor divisions also for month 0 and the years before the year 1.
+  const std::int32_t before = ((489 * mois - 481) >> 4) - k;
+  const std::int32_t jule = jour + before + 1721423 + (((a - 1) * 1461) >> 2);
+  if (jule <= kLastJulianDay) return jule;
+  // From here on a > 0, so a / 400 is centuries / 4.
+  const std::int32_t centuries = a / 100;
+  std::int32_t gregorian = jule - (centuries - (centuries >> 2) - 2);
+  // In January and February of 1700, 1800, 1900, ... the Julian leap day is not yet counted.
+  if (a == centuries * 100 && mois < 3 && (centuries & 3) != 0) gregorian += 1;
+  return gregorian;
+}
+
+}  // namespace calende_detail
+
+// Day number of a date, without any check. Month 13 stands for January of the next year.
+constexpr std::int32_t jour2jul(std::uint8_t jour, std::uint8_t mois, std::int16_t annee) {
+  return calende_detail::day_number(jour, mois, annee);
+}
+
+// Date of a day number; 1 when the number lies outside -10247088 to 13689325.
+constexpr std::uint8_t jul2jour(std::uint8_t* jour, std::uint8_t* mois, std::int16_t* annee,
+                                std::int32_t jule) {
+  using namespace calende_detail;
+  if (static_cast<std::uint32_t>(jule - kFirstDay) > std::uint32_t{kLastDay - kFirstDay}) return 1;
+  // Years are counted from 1 March, so that the leap day ends them, and from a century year
+  // far enough back that every count is non-negative and the divisions are floor divisions:
+  // Gregorian days from 1 March of the year 0 (day 1721120), Julian days from 1 March of the
+  // astronomical year -32800, 328 centuries of 36525 days before that of the year 0 (day
+  // 1721118). Both calendars are worked out and one is taken, without a branch, so that loops
+  // over many dates can be vectorized; within a century both have a leap year every fourth year.
+  const bool gregorian = jule > kLastJulianDay;
+  const std::uint32_t gregorian_days = 4 * static_cast<std::uint32_t>(jule - 1721120) + 3;
+  const std::uint32_t julian_days = static_cast<std::uint32_t>(jule - 1721118 + 328 * 36525);
+  const std::uint32_t century =
+      gregorian ? gregorian_days / 146097 : julian_days / 36525 - 328;  // wraps below the year 0
+  // Four times the day of the century, plus 3.
+  const std::uint32_t day_of_century =
+      gregorian ? (gregorian_days % 146097) | 3 : 4 * (julian_days % 36525) + 3;
+  // The year of the century and the day of the year by one 64-bit multiplication, then the
+  // month and the day by one 32-bit one.
+  const std::uint64_t p = std::uint64_t{2939745} * day_of_century;
+  const std::uint32_t day_of_year = static_cast<std::uint32_t>(p) / 2939745 / 4;
+  const std::uint32_t m = 2141 * day_of_year + 197913;
+  const bool january_or_february = day_of_year >= 306;
+  std::int32_t year = static_cast<std::int32_t>(
+      100 * century + static_cast<std::uint32_t>(p >> 32) + january_or_february);
+  year -= year <= 0;  // the astronomical year 0 is the year -1
+  *annee = static_cast<std::int16_t>(year);
+  *mois = static_cast<std::uint8_t>((m >> 16) - (january_or_february ? 12 : 0));
+  *jour = static_cast<std::uint8_t>((m & 0xFFFF) / 2141 + 1);
+  return 0;
+}
