@@ -101,7 +101,10 @@ constexpr std::int32_t jour2jul(std::uint8_t jour, std::uint8_t mois, std::int16
 constexpr std::uint8_t jul2jour(std::uint8_t* jour, std::uint8_t* mois, std::int16_t* annee,
                                 std::int32_t jule) {
   using namespace calende_detail;
-  if (static_cast<std::uint32_t>(jule - kFirstDay) > std::uint32_t{kLastDay - kFirstDay}) return 1;
+  // One unsigned comparison for both limits, without overflow for any jule.
+  if (static_cast<std::uint32_t>(jule) - static_cast<std::uint32_t>(kFirstDay) >
+      static_cast<std::uint32_t>(kLastDay - kFirstDay))
+    return 1;
   // Years are counted from 1 March, so that the leap day ends them, and from a century year
   // far enough back that every count is non-negative and the divisions are floor divisions:
   // Gregorian days from 1 March of the year 0 (day 1721120), Julian days from 1 March of the
