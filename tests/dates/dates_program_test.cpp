@@ -251,8 +251,8 @@ TEST(DatesProgram, OfferTakesUpperAndLowerCase) {
 }
 
 struct Question {
-  year_month_day date;
-  int right_answer;  // 0 Sunday, 1 Monday .. 6 Saturday
+  year_month_day date = year{2000} / 1 / 1;  // a real date, also when no question was found
+  int right_answer;                          // 0 Sunday, 1 Monday .. 6 Saturday
 };
 
 // The last question of a piece of output.
@@ -266,7 +266,10 @@ Question last_question(const std::string& text) {
   }
   const year_month_day d{year{std::stoi(m[3])}, month{static_cast<unsigned>(std::stoi(m[2]))},
                          day{static_cast<unsigned>(std::stoi(m[1]))}};
-  EXPECT_TRUE(d.ok()) << text;
+  if (!d.ok()) {
+    ADD_FAILURE() << "not a date: " << m[0];
+    return {};
+  }
   EXPECT_GE(static_cast<int>(d.year()), 1900);
   EXPECT_LE(static_cast<int>(d.year()), 1999);
   return {d, static_cast<int>(weekday{sys_days{d}}.c_encoding())};
@@ -293,7 +296,9 @@ std::string answer_series(Dates& dates, std::string& pending, AnswerFor answer_f
 
 TEST(DatesProgram, QuizRightThenWrongWithAnswersAskedAgain) {
   Dates dates;
-  dates.send("1\n1\n2000\no\n");
+  dates.send("1\n1\n2000\n");
+  EXPECT_TRUE(dates.read_to_prompt().ends_with(kOffer));
+  dates.send("o\n");
   std::string pending = dates.read_to_prompt();  // the first question
   const std::string end_of_first =
       answer_series(dates, pending, [&](int i, const Question& q, Dates& d) {
