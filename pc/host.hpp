@@ -30,6 +30,8 @@ class Host {
   virtual void present(Machine& machine) = 0;
   // Whether this host can report a mouse.
   virtual bool has_mouse() const = 0;
+  // Whether this host can show graphics modes; the BIOS refuses to set them otherwise.
+  virtual bool shows_graphics() const { return false; }
 
   // A child program is about to use the same terminal, and has ended.
   virtual void suspend(Machine&) {}

@@ -121,6 +121,9 @@ void Machine::int86(uint8_t n, Regs& regs) {
   switch (n) {
     case 0x10:
       service_point();
+      if (regs.ah() == 0x00 && !Video::is_text_mode(regs.al() & 0x7F) &&
+          (!host_ || !host_->shows_graphics()))
+        break;  // a display that cannot show the mode: the mode stays as it was
       video.bios(regs, vga);
       if (regs.ah() == 0x00) mouse.forget_saved_cell();
       break;

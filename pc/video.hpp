@@ -34,7 +34,8 @@ class Video {
 
   // The BIOS mode; text modes are 0-3 and 7.
   uint8_t mode() const { return mode_; }
-  bool text_mode() const { return mode_ <= 3 || mode_ == 7; }
+  static bool is_text_mode(uint8_t mode) { return mode <= 3 || mode == 7; }
+  bool text_mode() const { return is_text_mode(mode_); }
   int columns() const { return (mode_ <= 1) ? 40 : 80; }
   uint16_t text_segment() const { return mode_ == 7 ? kMonoSegment : kColourSegment; }
   uint16_t status_port() const { return mode_ == 7 ? kMonoStatusPort : kColourStatusPort; }

@@ -48,6 +48,7 @@ class HeadlessHost : public Host {
   void wait(Machine& machine, uint64_t deadline_ns, WaitKind kind) override;
   void present(Machine&) override {}
   bool has_mouse() const override { return mouse_; }
+  bool shows_graphics() const override { return true; }
 
   uint64_t clock_ticks() const { return clock_ticks_; }
   bool events_left() const { return next_ < events_.size(); }
