@@ -127,7 +127,7 @@ TEST(FlawedDivider, SpecialOperandsAndResultsFollowIeee) {
 // ordinary magnitudes: no hit in the sample, so every quotient must be the correctly rounded one.
 TEST(FlawedDivider, RandomDivisionsWithoutAHitAreCorrectlyRounded) {
   std::mt19937_64 random(1994);
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 400000; ++i) {
     double a = std::bit_cast<double>(random());
     double b = std::bit_cast<double>(random());
     if (i % 2 != 0) {
