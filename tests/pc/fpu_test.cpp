@@ -53,7 +53,7 @@ TEST(FlawedDivider, HitsDependOnTheSignificandsOnly) {
   const double flawed = pc::srt_divide(4195835, 3145727, SrtTable::flawed);
   const struct {
     int dividend_scale, divisor_scale;
-  } scales[] = {{0, 0}, {-40, -30}, {100, -200}, {-1070, -1060}, {-1050, 0}, {0, -1060}};
+  } scales[] = {{0, 0}, {-40, -30}, {100, -200}, {-1070, -1060}, {-1050, 0}, {-100, -1060}};
   for (const auto& s : scales) {
     const double a = std::ldexp(4195835.0, s.dividend_scale);
     const double b = std::ldexp(3145727.0, s.divisor_scale);
