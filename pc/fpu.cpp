@@ -95,8 +95,7 @@ double quiet(double nan) {
   return std::bit_cast<double>(std::bit_cast<uint64_t>(nan) | (uint64_t{1} << 51));
 }
 
-}  // namespace
-
+// The digit for a remainder estimate r (in eighths, -64 to 63) and a divisor column c.
 int srt_quotient_digit(int r, int c, SrtTable table) {
   const int beyond = table == SrtTable::flawed ? 0 : 2;
   if (r >= 0) {
@@ -110,6 +109,8 @@ int srt_quotient_digit(int r, int c, SrtTable table) {
   if (r >= kL[c]) return -2;
   return -beyond;
 }
+
+}  // namespace
 
 double srt_divide(double dividend, double divisor, SrtTable table) {
   if (std::isnan(dividend)) return quiet(dividend);

@@ -31,8 +31,4 @@ enum class SrtTable { flawed, corrected };
 // IEEE double division (round to nearest) through the SRT divider model.
 double srt_divide(double dividend, double divisor, SrtTable table);
 
-// The digit that the table gives for a remainder estimate (in eighths, -64 to 63) and a divisor
-// column (the 4 divisor bits after the leading one, 0 to 15).
-int srt_quotient_digit(int estimate_eighths, int divisor_column, SrtTable table);
-
 }  // namespace pc
