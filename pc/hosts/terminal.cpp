@@ -23,6 +23,10 @@
 #include <string>
 
 namespace pc {
+
+std::string alternate_screen_enter();  // term_caps.cpp
+std::string alternate_screen_leave();
+
 namespace {
 
 // Mouse reporting: buttons with motion while held (1002), in SGR form (1006).
@@ -137,8 +141,14 @@ class TerminalHost : public Host {
     write_all(kMouseOn, sizeof kMouseOn - 1);
     const int flags = fcntl(STDIN_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    // The PC has one screen: what the program leaves on it stays after the end, and what a child
+    // program draws stays until the program draws again. Curses enters the alternate screen at
+    // its first refresh; the host goes back to the normal one at once and draws there.
     erase();
     refresh();
+    const std::string leave = alternate_screen_leave();
+    write_all(leave.data(), leave.size());
+    clearok(curscr, TRUE);
     return true;
   }
 
@@ -201,8 +211,12 @@ class TerminalHost : public Host {
 
   void suspend(Machine& m) override {
     present(m);
+    curs_set(1);
+    refresh();
     write_all(kMouseOff, sizeof kMouseOff - 1);
-    endwin();
+    // Only the terminal's modes go back to the shell's: leaving curses would leave the screen.
+    def_prog_mode();
+    reset_shell_mode();
     set_blocking(true);
     suspended_ = true;
   }
@@ -221,10 +235,13 @@ class TerminalHost : public Host {
     if (!terminal_active) return;
     present(m);
     write_all(kMouseOff, sizeof kMouseOff - 1);
-    // The last screen stays: move below it and leave curses without clearing.
+    // The last screen stays: curses leaves the alternate screen at its end, so enter it first;
+    // leaving it then brings back the normal screen with the cursor on its last row.
     move(LINES - 1, 0);
     curs_set(1);
     refresh();
+    const std::string enter = alternate_screen_enter();
+    write_all(enter.data(), enter.size());
     endwin();
     set_blocking(true);
     if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
