@@ -23,10 +23,9 @@ void wait_for_key() {
 }
 
 void print_combination(const char* format, DiceExtreme extreme) {
-  // The third throw is the most significant digit of the index: it is shown first.
-  std::printf(format, static_cast<long>(extreme.count), static_cast<long>(extreme.index / 36 + 1),
-              static_cast<long>(extreme.index % 36 / 6 + 1),
-              static_cast<long>(extreme.index % 6 + 1));
+  const std::array<int32_t, 3> dice = combination(extreme.index);
+  std::printf(format, static_cast<long>(extreme.count), static_cast<long>(dice[0]),
+              static_cast<long>(dice[1]), static_cast<long>(dice[2]));
 }
 
 }  // namespace
@@ -65,6 +64,10 @@ DiceExtreme largest_count(const DiceCounts& counts) {
     if (counts[i] > largest.count) largest = {counts[i], i};
   }
   return largest;
+}
+
+std::array<int32_t, 3> combination(int32_t index) {
+  return {index / 36 + 1, index % 36 / 6 + 1, index % 6 + 1};
 }
 
 double chi_square(const DiceCounts& counts, int32_t throws) {

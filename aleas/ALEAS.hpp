@@ -24,6 +24,9 @@ struct DiceExtreme {
 DiceExtreme smallest_count(const DiceCounts& counts);
 DiceExtreme largest_count(const DiceCounts& counts);
 
+// The three dice of a combination as shown, 1 to 6 each: the third throw first.
+std::array<int32_t, 3> combination(int32_t index);
+
 // Chi-square of the counters against equal chances, over `throws` throws.
 double chi_square(const DiceCounts& counts, int32_t throws);
 
