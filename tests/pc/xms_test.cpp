@@ -237,10 +237,7 @@ TEST_F(XmsTest, ErrorCodes) {
          return t.call(0x0C, handle);
        },
        0xAC},
-      {"unlock not locked",
-       {},
-       [](XmsTest& t) { return t.call(0x0D, t.allocate(1)); },
-       0xAA},
+      {"unlock not locked", {}, [](XmsTest& t) { return t.call(0x0D, t.allocate(1)); }, 0xAA},
       {"unlock invalid", {}, [](XmsTest& t) { return t.call(0x0D, 3); }, 0xA2},
       {"info invalid", {}, [](XmsTest& t) { return t.call(0x0E, 3); }, 0xA2},
       {"reallocate invalid", {}, [](XmsTest& t) { return t.call(0x0F, 3, 1); }, 0xA2},
@@ -320,8 +317,8 @@ TEST_F(XmsTest, BadMovesFailAndChangeNothing) {
   };
   put_text(kBuffer, "keep");
   for (const Case& c : cases) {
-    const Regs regs = move(c.length, c.source_handle, c.source_offset, c.dest_handle,
-                           c.dest_offset);
+    const Regs regs =
+        move(c.length, c.source_handle, c.source_offset, c.dest_handle, c.dest_offset);
     EXPECT_EQ(regs.ax, 0) << c.name;
     EXPECT_EQ(regs.bl(), c.error) << c.name;
   }
@@ -383,9 +380,9 @@ TEST_F(XmsSettingsTest, Values) {
     bool installed;
     uint16_t free_kb, handle_count;
   };
-  for (const Case& c : {Case{nullptr, nullptr, true, 15360, 32}, Case{"off", nullptr, false, 15360, 32},
-                        Case{"0", "0", true, 0, 0}, Case{"65535", "255", true, 65535, 255},
-                        Case{"", "", true, 15360, 32}}) {
+  for (const Case& c : {Case{nullptr, nullptr, true, 15360, 32},
+                        Case{"off", nullptr, false, 15360, 32}, Case{"0", "0", true, 0, 0},
+                        Case{"65535", "255", true, 65535, 255}, Case{"", "", true, 15360, 32}}) {
     c.xms ? setenv("PC_XMS", c.xms, 1) : unsetenv("PC_XMS");
     c.handles ? setenv("PC_XMS_HANDLES", c.handles, 1) : unsetenv("PC_XMS_HANDLES");
     const XmsConfig config = xms_config_from_settings();
@@ -397,8 +394,9 @@ TEST_F(XmsSettingsTest, Values) {
 
 TEST_F(XmsSettingsTest, BadValuesStopTheProgram) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (const auto& [name, value] : {std::pair{"PC_XMS", "65536"}, std::pair{"PC_XMS", "Off"},
-                                    std::pair{"PC_XMS", "-1"}, std::pair{"PC_XMS_HANDLES", "256"}}) {
+  for (const auto& [name, value] :
+       {std::pair{"PC_XMS", "65536"}, std::pair{"PC_XMS", "Off"}, std::pair{"PC_XMS", "-1"},
+        std::pair{"PC_XMS_HANDLES", "256"}}) {
     setenv(name, value, 1);
     EXPECT_EXIT(xms_config_from_settings(), ::testing::ExitedWithCode(2), name) << value;
     unsetenv(name);
