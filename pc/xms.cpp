@@ -220,6 +220,8 @@ void Xms::move(Regs& regs) {
     return fail(regs, *error);
   }
 
+  if (length == 0) return succeed(regs);
+
   std::vector<uint8_t> buffer(length);
   if (source_handle == 0) {
     memory.read(Memory::linear(FarPtr::unpacked(source_offset)), buffer);

@@ -141,7 +141,9 @@ TEST_F(XMSTest, FailedMoveLeavesTheCallersStateAlone) {
        .source_offset = 1000,
        .dest_offset = kBuffer.packed()},
       {.length = 63, .source_handle = handle, .dest_offset = kBuffer.packed()},
-      {.length = 64, .source_handle = handle + 1, .dest_offset = kBuffer.packed()},
+      {.length = 64,
+       .source_handle = static_cast<uint16_t>(handle + 1),
+       .dest_offset = kBuffer.packed()},
   };
   for (const XMSMoveStruct& move : moves) {
     pc::machine().memory.write(kMove, move.bytes());
