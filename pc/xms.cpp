@@ -1,6 +1,7 @@
 #include "pc/xms.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,8 +165,10 @@ void Xms::allocate(Regs& regs) {
   const auto start_kb = first_fit(size_kb, nullptr);
   if (!start_kb) return fail(regs, XmsError::kAllMemoryAllocated);
   // The lowest handle not in use, so that a freed handle comes back first.
+  std::array<bool, 256> used{};
+  for (const Block& block : blocks_) used[block.handle] = true;
   uint16_t handle = 1;
-  while (find(handle) != nullptr) ++handle;
+  while (used[handle]) ++handle;
   Block block;
   block.handle = handle;
   block.start_kb = *start_kb;
