@@ -36,24 +36,15 @@ XmsConfig xms_config_from_settings() {
   return config;
 }
 
+Xms::Xms() { configure(xms_config_from_settings()); }
+
 void Xms::configure(const XmsConfig& config) {
   config_ = config;
   config_.handles = std::min<uint16_t>(config_.handles, 255);
   blocks_.clear();
-  loaded_ = true;
-}
-
-const XmsConfig& Xms::config() {
-  load();
-  return config_;
-}
-
-void Xms::load() {
-  if (!loaded_) configure(xms_config_from_settings());
 }
 
 void Xms::multiplex(Regs& regs) {
-  load();
   if (!config_.installed) return;
   switch (regs.ax) {
     case 0x4300:
@@ -69,7 +60,6 @@ void Xms::multiplex(Regs& regs) {
 }
 
 void Xms::far_call(uint16_t segment, uint16_t offset, Regs& regs) {
-  load();
   // A far call anywhere else would run whatever bytes lie there: a fault of the calling program.
   if (!config_.installed || Memory::linear(segment, offset) != Memory::linear(kEntryPoint)) {
     std::fprintf(stderr, "far call to %04X:%04X: no code there (XMS driver %s)\n", segment, offset,

@@ -70,13 +70,15 @@ class Xms {
   static constexpr uint32_t kPoolBase = 0x110000;
   static constexpr uint8_t kMaxLockCount = 255;
 
+  // Reads PC_XMS and PC_XMS_HANDLES: a bad value ends the program.
+  Xms();
+
   void multiplex(Regs& regs);                                    // interrupt 2Fh
   void far_call(uint16_t segment, uint16_t offset, Regs& regs);  // the driver's entry point
 
-  // Installs the driver with this configuration, every block released. Without a call, the first
-  // interrupt 2Fh or far call reads the configuration from the settings.
+  // Installs the driver anew with this configuration, every block released.
   void configure(const XmsConfig& config);
-  const XmsConfig& config();
+  const XmsConfig& config() const { return config_; }
 
  private:
   struct Block {
@@ -96,7 +98,6 @@ class Xms {
     uint32_t address = 0;  // linear in conventional memory, else offset in the block
   };
 
-  void load();
   Block* find(uint16_t handle);
   std::vector<Gap> gaps(const Block* ignored) const;
   std::optional<uint32_t> first_fit(uint32_t size_kb, const Block* ignored) const;
@@ -114,7 +115,6 @@ class Xms {
   void info(Regs& regs);
   void reallocate(Regs& regs);
 
-  bool loaded_ = false;
   XmsConfig config_;
   std::vector<Block> blocks_;  // in address order
 };

@@ -403,8 +403,7 @@ TEST_F(XmsSettingsTest, BadValuesStopTheProgram) {
   }
 }
 
-// The machine's driver reads the settings the first time a program looks for it.
-TEST_F(XmsSettingsTest, TheMachineReadsTheSettingsOnFirstUse) {
+TEST_F(XmsSettingsTest, TheMachineReadsTheSettingsWhenItIsBuilt) {
   setenv("PC_XMS", "off", 1);
   reset_machine();
   Regs regs;
