@@ -1,0 +1,3 @@
+#include "aleas/ALEAS.hpp"
+
+int main() { return aleas::run(); }

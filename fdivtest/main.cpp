@@ -1,0 +1,13 @@
+// FDIVTEST: the division flaw test on the emulated PC's floating-point unit (PC_FPU).
+#include <cstdio>
+
+#include "fdivtest/P5TEST.hpp"
+#include "pc/machine.hpp"
+
+int main() {
+  pc::machine();  // a bad PC_FPU stops the program here, before any output
+  RunP5Test(stdout, [](double dividend, double divisor) {
+    return pc::machine().fpu.divide(dividend, divisor);
+  });
+  return 0;
+}

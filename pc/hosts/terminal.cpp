@@ -1,0 +1,390 @@
+#include "pc/hosts/terminal.hpp"
+
+#include "pc/cp437.hpp"
+#include "pc/hosts/term_input.hpp"
+#include "pc/machine.hpp"
+#include "pc/settings.hpp"
+
+// After the machine's headers: curses defines macros (scroll ...) that would clash with them.
+#include <curses.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace pc {
+
+std::string alternate_screen_enter();  // term_caps.cpp
+std::string alternate_screen_leave();
+
+namespace {
+
+// Mouse reporting: buttons with motion while held (1002), in SGR form (1006).
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+
+termios saved_termios;
+bool termios_saved = false;
+volatile sig_atomic_t window_resized = 0;
+bool terminal_active = false;
+
+void write_all(const char* s, size_t n) {
+  while (n > 0) {
+    const ssize_t w = ::write(STDOUT_FILENO, s, n);
+    if (w <= 0) {
+      if (w < 0 && errno == EINTR) continue;
+      return;
+    }
+    s += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Async-signal-safe: the terminal's modes back, mouse reporting off, cursor shown, colours reset.
+void emergency_restore() {
+  if (!terminal_active) return;
+  static constexpr char kReset[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\r\n";
+  write_all(kReset, sizeof kReset - 1);
+  if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+}
+
+void on_fatal_signal(int sig) {
+  emergency_restore();
+  terminal_active = false;
+  signal(sig, SIG_DFL);
+  raise(sig);
+}
+
+void on_winch(int) { window_resized = 1; }
+
+// CGA colour index -> ANSI colour index (red and blue bits swap places).
+constexpr int ansi_colour(int cga) { return (cga & 8) | ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
+
+// The xterm 256-colour cube entry closest to an RGB colour.
+int nearest_256(uint32_t rgb) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  int best = 16;
+  long best_d = -1;
+  for (int i = 0; i < 216; ++i) {
+    const int r = kLevels[i / 36], g = kLevels[(i / 6) % 6], b = kLevels[i % 6];
+    const long dr = r - static_cast<int>(rgb >> 16 & 255), dg = g - static_cast<int>(rgb >> 8 & 255),
+               db = b - static_cast<int>(rgb & 255);
+    const long d = dr * dr + dg * dg + db * db;
+    if (best_d < 0 || d < best_d) {
+      best_d = d;
+      best = 16 + i;
+    }
+  }
+  for (int i = 0; i < 24; ++i) {
+    const int v = 8 + 10 * i;
+    const long dr = v - static_cast<int>(rgb >> 16 & 255), dg = v - static_cast<int>(rgb >> 8 & 255),
+               db = v - static_cast<int>(rgb & 255);
+    const long d = dr * dr + dg * dg + db * db;
+    if (d < best_d) {
+      best_d = d;
+      best = 232 + i;
+    }
+  }
+  return best;
+}
+
+extern const uint32_t kCga[16];
+const uint32_t kCga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                           0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                           0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+uint64_t steady_ns() {
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+}
+
+enum class Tier { mono, colours8, colours16, colours256 };
+
+class TerminalHost : public Host {
+ public:
+  TerminalHost() : start_ns_(steady_ns()) {}
+
+  bool open(bool* mono) {
+    std::setlocale(LC_ALL, "");
+    if (tcgetattr(STDIN_FILENO, &saved_termios) == 0) termios_saved = true;
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) return false;
+    set_term(screen_);
+    terminal_active = true;
+    install_signals();
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    idlok(stdscr, TRUE);  // lets ncurses scroll with the terminal's own line operations
+    idcok(stdscr, TRUE);
+    tier_ = Tier::mono;
+    if (has_colors() && start_color() == OK) {
+      if (COLORS >= 256 && COLOR_PAIRS >= 129) tier_ = Tier::colours256;
+      else if (COLORS >= 16 && COLOR_PAIRS >= 129) tier_ = Tier::colours16;
+      else if (COLORS >= 8 && COLOR_PAIRS >= 64) tier_ = Tier::colours8;
+    }
+    if (tier_ != Tier::mono) init_pairs();
+    *mono = tier_ == Tier::mono;
+    write_all(kMouseOn, sizeof kMouseOn - 1);
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
+    // The PC has one screen: what the program leaves on it stays after the end, and what a child
+    // program draws stays until the program draws again. Curses enters the alternate screen at
+    // its first refresh; the host goes back to the normal one at once and draws there.
+    erase();
+    refresh();
+    const std::string leave = alternate_screen_leave();
+    write_all(leave.data(), leave.size());
+    clearok(curscr, TRUE);
+    return true;
+  }
+
+  uint64_t now_ns() override { return steady_ns() - start_ns_; }
+  bool has_mouse() const override { return true; }
+
+  void poll(Machine& m, PollKind) override {
+    read_input(m);
+    if (window_resized) handle_resize(m);
+  }
+
+  void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
+    const uint64_t now = now_ns();
+    uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
+    if (decoder_.pending()) timeout_ns = std::min<uint64_t>(timeout_ns, TermInputDecoder::kEscTimeoutNs);
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>((timeout_ns + 999'999) / 1'000'000));
+    read_input(m);
+    if (window_resized) handle_resize(m);
+  }
+
+  void present(Machine& m) override {
+    if (suspended_) return;
+    const Video& v = m.video;
+    if (!too_small_ && v.generation() == presented_generation_) return;
+    presented_generation_ = v.generation();
+    if (LINES < Video::kRows || COLS < 80) {
+      show_too_small();
+      return;
+    }
+    if (too_small_) {
+      too_small_ = false;
+      clearok(curscr, TRUE);
+    }
+    if (repaint_all_) {
+      repaint_all_ = false;
+      clearok(curscr, TRUE);
+    }
+    const int cols = v.columns();
+    const bool mono_mode = v.mode() == 7 || tier_ == Tier::mono;
+    for (int r = 0; r < Video::kRows; ++r) {
+      for (int c = 0; c < 80; ++c) {
+        uint8_t ch = 0x20, a = 0x07;
+        if (c < cols && v.text_mode()) {
+          ch = v.char_at(r, c);
+          a = v.attr_at(r, c);
+        }
+        put_cell(r, c, ch, a, mono_mode);
+      }
+    }
+    if (v.cursor_visible() && v.text_mode()) {
+      move(v.cursor_row(), v.cursor_col());
+      const int height = v.cursor_end() - v.cursor_start();
+      curs_set(height >= 3 ? 2 : 1);
+    } else {
+      curs_set(0);
+    }
+    refresh();
+  }
+
+  void suspend(Machine& m) override {
+    present(m);
+    curs_set(1);
+    refresh();
+    write_all(kMouseOff, sizeof kMouseOff - 1);
+    // Only the terminal's modes go back to the shell's: leaving curses would leave the screen.
+    def_prog_mode();
+    reset_shell_mode();
+    set_blocking(true);
+    suspended_ = true;
+  }
+
+  void resume(Machine&) override {
+    suspended_ = false;
+    set_blocking(false);
+    reset_prog_mode();
+    write_all(kMouseOn, sizeof kMouseOn - 1);
+    // What the child drew stays on the terminal until the program draws again.
+    repaint_all_ = true;
+    presented_generation_ = 0;
+  }
+
+  void shutdown(Machine& m) override {
+    if (!terminal_active) return;
+    present(m);
+    write_all(kMouseOff, sizeof kMouseOff - 1);
+    // The last screen stays: curses leaves the alternate screen at its end, so enter it first;
+    // leaving it then brings back the normal screen with the cursor on its last row.
+    move(LINES - 1, 0);
+    curs_set(1);
+    refresh();
+    const std::string enter = alternate_screen_enter();
+    write_all(enter.data(), enter.size());
+    endwin();
+    set_blocking(true);
+    if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+    std::fputs("\r\n", stdout);
+    std::fflush(stdout);
+    terminal_active = false;
+  }
+
+ private:
+  static void set_blocking(bool blocking) {
+    const int flags = fcntl(STDIN_FILENO, F_GETFL);
+    if (flags < 0) return;
+    fcntl(STDIN_FILENO, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+  }
+
+  static void install_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
+      sigaction(sig, &sa, nullptr);
+    struct sigaction winch {};
+    winch.sa_handler = on_winch;
+    sigemptyset(&winch.sa_mask);
+    sigaction(SIGWINCH, &winch, nullptr);
+    std::atexit([] {
+      if (terminal_active) {
+        endwin();
+        emergency_restore();
+        terminal_active = false;
+      }
+    });
+  }
+
+  void init_pairs() {
+    // Pair 1 + fg + 16 * bg for fg 0-15, bg 0-7 (blink is an attribute of its own).
+    for (int bg = 0; bg < 8; ++bg) {
+      for (int fg = 0; fg < 16; ++fg) {
+        int f, b;
+        if (tier_ == Tier::colours256) {
+          f = nearest_256(kCga[fg]);
+          b = nearest_256(kCga[bg]);
+        } else if (tier_ == Tier::colours16) {
+          f = ansi_colour(fg);
+          b = ansi_colour(bg);
+        } else {
+          f = ansi_colour(fg & 7);
+          b = ansi_colour(bg);
+        }
+        init_pair(static_cast<short>(1 + fg + 16 * bg), static_cast<short>(f), static_cast<short>(b));
+      }
+    }
+  }
+
+  void put_cell(int r, int c, uint8_t ch, uint8_t a, bool mono_mode) {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    if (mono_mode) {
+      // The monochrome adapter: underline for foreground 1, reverse for 70h, bright for bit 3.
+      const uint8_t low = a & 0x77;
+      if (low == 0x70) attrs |= A_REVERSE;
+      else if (low == 0x00) ch = 0x20;
+      if ((a & 0x07) == 0x01) attrs |= A_UNDERLINE;
+      if (a & 0x08) attrs |= A_BOLD;
+      if (a & 0x80) attrs |= A_BLINK;
+    } else {
+      const int fg = a & 15, bg = (a >> 4) & 7;
+      pair = static_cast<short>(1 + fg + 16 * bg);
+      if (tier_ == Tier::colours8 && (fg & 8)) attrs |= A_BOLD;
+      if (a & 0x80) attrs |= A_BLINK;
+    }
+    wchar_t wide[2] = {static_cast<wchar_t>(cp437::kToUnicode[ch]), 0};
+    cchar_t cell;
+    setcchar(&cell, wide, attrs, pair, nullptr);
+    mvadd_wch(r, c, &cell);
+  }
+
+  void show_too_small() {
+    too_small_ = true;
+    erase();
+    curs_set(0);
+    mvaddstr(0, 0, "Agrandissez la fenêtre : 80 x 25 caractères au moins.");
+    refresh();
+  }
+
+  void handle_resize(Machine& m) {
+    window_resized = 0;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+      resizeterm(ws.ws_row, ws.ws_col);
+    presented_generation_ = 0;
+    clearok(curscr, TRUE);
+    present(m);
+  }
+
+  void read_input(Machine& m) {
+    char buffer[512];
+    for (;;) {
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) {
+        decoder_.feed(buffer, static_cast<size_t>(n), now_ns());
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      break;
+    }
+    while (auto in = decoder_.next(now_ns())) {
+      if (in->kind == TermInput::Kind::key) {
+        m.keyboard.press(in->key);
+      } else {
+        const int units = 640 / m.video.columns();
+        m.mouse.host_update(in->column * units, in->row * 8, in->buttons, m.video);
+      }
+      m.input_arrived();
+    }
+  }
+
+  SCREEN* screen_ = nullptr;
+  Tier tier_ = Tier::mono;
+  uint64_t start_ns_;
+  uint64_t presented_generation_ = ~uint64_t{0};
+  bool too_small_ = false;
+  bool repaint_all_ = false;
+  bool suspended_ = false;
+  TermInputDecoder decoder_;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> make_terminal_host(Machine&, bool* mono) {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fprintf(stderr,
+                 "PC_DISPLAY=terminal: standard input and output must be a terminal "
+                 "(PC_DISPLAY=headless runs without one)\n");
+    std::exit(kExitBadSetting);
+  }
+  auto host = std::make_unique<TerminalHost>();
+  if (!host->open(mono)) {
+    std::fprintf(stderr, "PC_DISPLAY=terminal: this terminal (TERM=%s) cannot be used\n",
+                 std::getenv("TERM") ? std::getenv("TERM") : "");
+    std::exit(kExitBadSetting);
+  }
+  return host;
+}
+
+}  // namespace pc

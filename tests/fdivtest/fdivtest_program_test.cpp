@@ -1,0 +1,56 @@
+// Runs the built program under each setting of the emulated floating-point unit.
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <sys/wait.h>
+
+#include <string>
+
+#include "tests/fdivtest/expected_output.hpp"
+
+namespace {
+
+struct Result {
+  std::string out;
+  int status;
+};
+
+Result RunProgram(const std::string& environment) {
+  const std::string command = "env " + environment + " " FDIVTEST_BIN " 2>/dev/null </dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  Result run{"", -1};
+  if (pipe == nullptr) return run;
+  char buffer[4096];
+  size_t n;
+  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
+  const int status = pclose(pipe);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+TEST(FdivtestProgram, NativeDividerPasses) {
+  for (const char* environment : {"-u PC_FPU", "PC_FPU=native"}) {
+    const Result run = RunProgram(environment);
+    EXPECT_EQ(run.status, 0) << environment;
+    EXPECT_EQ(run.out, kHeader + kAllRight) << environment;
+  }
+}
+
+TEST(FdivtestProgram, FlawedDividerFailsTheFivePairsButNotTheControl) {
+  const Result run = RunProgram("PC_FPU=pentium-fdiv");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kHeader +
+                         "Dommage : (5505001/294911)*294911 - 5505001 = 192.000000\n"
+                         "Ooops : (5244795/3932159)*3932159 - 5244795 = 256.000000\n"
+                         "Arghhh : (4195835/3145727)*3145727 - 4195835 = 256.000000\n"
+                         "Pffff : (4195835/12582908)*12582908 - 4195835 = 256.000000\n"
+                         "Ouille : (20709356/12582900)*12582900 - 20709356 = 16.000000\n" +
+                         kProblem);
+}
+
+TEST(FdivtestProgram, BadSettingStopsBeforeAnyOutput) {
+  const Result run = RunProgram("PC_FPU=flawed");
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+}
+
+}  // namespace
