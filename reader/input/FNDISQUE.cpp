@@ -30,8 +30,9 @@ std::optional<std::string> GetEnvironmentValue(std::string_view variable) {
   size_t at = 0;
   // "NAME=value" strings, each NUL-terminated, up to an empty one.
   while (at < block.size() && block[at] != '\0') {
-    const size_t end = std::find(block.begin() + static_cast<std::ptrdiff_t>(at), block.end(), '\0') -
-                       block.begin();
+    const size_t end =
+        std::find(block.begin() + static_cast<std::ptrdiff_t>(at), block.end(), '\0') -
+        block.begin();
     const std::string_view entry(block.data() + at, end - at);
     if (entry.size() > variable.size() && entry.substr(0, variable.size()) == variable &&
         entry[variable.size()] == '=') {

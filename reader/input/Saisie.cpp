@@ -30,9 +30,8 @@ enum KeyIndex {
 
 constexpr std::string_view kKeyNames =
     "F1F2F3F4F5F6F7F8F9F0F11F12HOMEFINPGUPPGDWHAUTBASGAUCHEDROITBKSDEL";
-constexpr std::array<size_t, kKeyCount> kNameStarts = {0,  2,  4,  6,  8,  10, 12, 14,
-                                                       16, 18, 20, 23, 26, 30, 33, 37,
-                                                       41, 45, 48, 54, 59, 62};
+constexpr std::array<size_t, kKeyCount> kNameStarts = {0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20,
+                                                       23, 26, 30, 33, 37, 41, 45, 48, 54, 59, 62};
 
 // Scan codes of the extended keys the editor knows.
 constexpr uint16_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B,
@@ -49,9 +48,18 @@ int FunctionKeyOf(uint16_t scan) {
     if (scan >= first && scan < first + 10) return scan - first;
   }
   switch (scan) {
-    case 0x85: case 0x87: case 0x89: case 0x8B: return kF11;
-    case 0x86: case 0x88: case 0x8A: case 0x8C: return kF12;
-    default: return -1;
+    case 0x85:
+    case 0x87:
+    case 0x89:
+    case 0x8B:
+      return kF11;
+    case 0x86:
+    case 0x88:
+    case 0x8A:
+    case 0x8C:
+      return kF12;
+    default:
+      return -1;
   }
 }
 
@@ -67,11 +75,20 @@ bool IsHexDigit(uint16_t c) {
 
 bool Accepts(char mode, uint16_t c) {
   switch (mode) {
-    case 'A': case 'a': return c >= 0x20 && c <= 0xFF;
-    case 'H': case 'h': return c == ' ' || IsHexDigit(c);
-    case 'N': case 'n': return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
-    case 'O': case 'o': return c == 'N' || c == 'O' || c == 'n' || c == 'o';
-    default: return false;
+    case 'A':
+    case 'a':
+      return c >= 0x20 && c <= 0xFF;
+    case 'H':
+    case 'h':
+      return c == ' ' || IsHexDigit(c);
+    case 'N':
+    case 'n':
+      return c == '+' || c == '-' || c == '.' || (c >= '0' && c <= '9');
+    case 'O':
+    case 'o':
+      return c == 'N' || c == 'O' || c == 'n' || c == 'o';
+    default:
+      return false;
   }
 }
 
@@ -175,7 +192,8 @@ void EnableKey(std::string_view name) {
   if (name.empty()) return;
   const size_t at = kKeyNames.find(name);
   const auto* start = std::find(kNameStarts.begin(), kNameStarts.end(), at);
-  if (start != kNameStarts.end()) key_states[static_cast<size_t>(start - kNameStarts.begin())] = true;
+  if (start != kNameStarts.end())
+    key_states[static_cast<size_t>(start - kNameStarts.begin())] = true;
 }
 
 void SaveKeyStates() { saved_key_states = key_states; }
@@ -184,9 +202,9 @@ void RestoreKeyStates() { key_states = saved_key_states; }
 
 bool InsertMode() { return insert_mode; }
 
-void EditField(int field_count, int first_field, int width, int row, int column,
-               uint8_t attribute, std::string_view initial, std::string_view mode,
-               std::span<char> result, int& field_index, uint16_t& exit_key) {
+void EditField(int field_count, int first_field, int width, int row, int column, uint8_t attribute,
+               std::string_view initial, std::string_view mode, std::span<char> result,
+               int& field_index, uint16_t& exit_key) {
   width = std::clamp(width, 0, kMaxFieldWidth);
   const std::string initial_text(UpToNul(initial));  // result may be the same array
   mode = UpToNul(mode);

@@ -41,8 +41,8 @@ bool InsertMode();
 // *field_count* after PgDn; the start after an enabled function key or an Alt-letter;
 // *field_count* + 1 after Esc (which also gives *initial* back). *exit_key* is 0Dh after
 // Enter, 1Bh after Esc, the scan code after a function key or an Alt-letter, else 0.
-void EditField(int field_count, int first_field, int width, int row, int column,
-               uint8_t attribute, std::string_view initial, std::string_view mode,
-               std::span<char> result, int& field_index, uint16_t& exit_key);
+void EditField(int field_count, int first_field, int width, int row, int column, uint8_t attribute,
+               std::string_view initial, std::string_view mode, std::span<char> result,
+               int& field_index, uint16_t& exit_key);
 
 }  // namespace volumina

@@ -125,9 +125,8 @@ TEST_F(GrafikTest, EveryFrameStyleHasItsBoxCharacters) {
   for (const auto& c : cases) {
     ClearScreen(0x0E);
     DrawFrame(3, 5, 4, 6, 0x1F, 0x2F, 0x3F, c.style, 1);
-    const std::array<uint8_t, 8> drawn = {CharAt(3, 5), CharAt(3, 10), CharAt(6, 5),
-                                          CharAt(6, 10), CharAt(3, 7),  CharAt(6, 7),
-                                          CharAt(4, 5),  CharAt(5, 10)};
+    const std::array<uint8_t, 8> drawn = {CharAt(3, 5), CharAt(3, 10), CharAt(6, 5), CharAt(6, 10),
+                                          CharAt(3, 7), CharAt(6, 7),  CharAt(4, 5), CharAt(5, 10)};
     EXPECT_EQ(drawn, c.chars) << "style " << c.style;
     // The inside and the shadow are drawn whatever the style.
     EXPECT_EQ(AttrAt(4, 6), 0x2F) << "style " << c.style;
@@ -194,7 +193,8 @@ std::vector<int> RowOrderOfDrawing(testing::ProbeHost* probe, int top, int heigh
     for (int row = 0; row < 25; ++row) {
       for (int i = row * 160; i < row * 160 + 160; ++i) {
         if (memory[i] != last[static_cast<size_t>(i)]) {
-          if (std::find(order.begin(), order.end(), row + 1) == order.end()) order.push_back(row + 1);
+          if (std::find(order.begin(), order.end(), row + 1) == order.end())
+            order.push_back(row + 1);
           break;
         }
       }

@@ -170,7 +170,7 @@ TEST(Qvideo, ReadKeyGivesCharactersAndScanCodes) {
     bool extended;
     uint16_t code;
   } cases[] = {
-      {"key F1", true, 0x3B},        {"key a", false, 0x61},      {"key Alt-A", true, 0x1E},
+      {"key F1", true, 0x3B},        {"key a", false, 0x61},       {"key Alt-A", true, 0x1E},
       {"key Ctrl-PgDn", true, 0x76}, {"key Shift-F1", true, 0x54}, {"key F12", true, 0x86},
       {"key Alt-F1", true, 0x68},    {"key Esc", false, 0x1B},     {"type \u03b1", false, 0xE0},
       {"key Enter", false, 0x0D},    {"key BackTab", true, 0x0F},  {"key Del", true, 0x53},

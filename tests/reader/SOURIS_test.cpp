@@ -88,7 +88,7 @@ TEST(Souris, ButtonsAndTheMiddleButton) {
     uint8_t buttons;
     bool before, left, right;
   } cases[] = {
-      {0, true, false, false}, {1, false, true, false}, {2, false, false, true},
+      {0, true, false, false}, {1, false, true, false},  {2, false, false, true},
       {3, false, true, true},  {5, false, false, false}, {5, true, true, true},
       {4, true, true, true},   {7, false, false, false},
   };
