@@ -49,7 +49,8 @@ void ShowPointer() {
 }
 
 void HidePointer() {
-  MouseCall(0x02);
+  // The driver counts hide requests: one for a pointer already hidden would need two shows.
+  if (pointer_visible) MouseCall(0x02);
   pointer_visible = false;
 }
 

@@ -23,7 +23,8 @@ void StartSOURIS();
 
 // Driver function 00h; MousePresent tells whether a driver answered.
 void ResetMouse();
-// Driver functions 01h and 02h; PointerVisible follows.
+// Driver functions 01h and 02h; PointerVisible follows. A pointer already hidden is not
+// hidden again, so one ShowPointer always brings it back.
 void ShowPointer();
 void HidePointer();
 // Whether the program has the pointer shown (false at start).

@@ -43,9 +43,18 @@ TEST(Souris, WritesKeepHideAndShowRequestsInPairs) {
   EXPECT_TRUE(PointerVisible());
 
   SetPointerVisible(false);
+  SetPointerVisible(false);
   for (int i = 0; i < 5; ++i) WriteString("abc", 2, 1, 0x07);
   DrawFrame(5, 5, 5, 20, 0x1F, 0x1F, 0x1F, 1, 1);
   EXPECT_EQ(pc::machine().mouse.hide_count(), 1);
+  SetPointerVisible(true);
+  EXPECT_TRUE(pc::machine().mouse.pointer_shown());
+}
+
+TEST(Souris, HiddenBeforeEverShownStillComesBackWithOneShow) {
+  BootHeadless("");
+  SetPointerVisible(false);
+  WriteString("abc", 1, 1, 0x07);
   SetPointerVisible(true);
   EXPECT_TRUE(pc::machine().mouse.pointer_shown());
 }

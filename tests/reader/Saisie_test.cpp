@@ -50,13 +50,13 @@ TEST(Saisie, EnableKeyByName) {
     const char* key;
     bool enabled;
   } cases[] = {
-      {"F1", "F1", true},     {"F1", "F11", false},       {"F1", "F12", false},
-      {"F11", "F11", true},   {"F11", "F1", false},       {"F12", "F12", true},
-      {"F0", "F10", true},    {"F10", "F10", false},      {"DE", "Del", true},
-      {"E", "Del", false},    {"E", "End", false},        {"FIN", "End", true},
-      {"fin", "End", false},  {"1F", "F1", false},        {"", "F1", false},
-      {"HAUT", "Up", true},   {"BAS", "Down", true},      {"PGDW", "PgDn", true},
-      {"PGUP", "PgUp", true}, {"BKS", "Backspace", true}, {"KS", "Backspace", false},
+      {"F1", "F1", true},       {"F1", "F11", false},       {"F1", "F12", false},
+      {"F11", "F11", true},     {"F11", "F1", false},       {"F12", "F12", true},
+      {"F0", "F10", true},      {"F10", "F10", false},      {"DE", "Del", true},
+      {"E", "Del", false},      {"E", "End", false},        {"FIN", "End", true},
+      {"fin", "End", false},    {"1F", "F1", false},        {"", "F1", false},
+      {"HAUT", "Up", true},     {"BAS", "Down", true},      {"PGDW", "PgDn", true},
+      {"PGUP", "PgUp", true},   {"BKS", "Backspace", true}, {"KS", "Backspace", false},
       {"F1\0xx"sv, "F1", true},
   };
   for (const auto& c : cases) {
