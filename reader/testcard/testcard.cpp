@@ -108,11 +108,12 @@ void ShowKey(bool extended, uint16_t code) {
   const uint8_t ch = static_cast<uint8_t>(last_bios_word & 0xFF);
   const uint8_t scan = static_cast<uint8_t>(last_bios_word >> 8);
   std::string text = "caractère " + Hex2(ch);
-  if (ch >= 0x20) text += " « »";
+  if (ch >= 0x20) text += " «   »";
+  const int glyph_column = 20 + static_cast<int>(Cp437(text).size()) - 3;
   text += ", code de balayage " + Hex2(scan);
   text += extended ? ", touche étendue " + Hex2(code) : ", touche ordinaire";
   Write(text, kKeyRow, 20, kValueAttribute);
-  if (ch >= 0x20) WriteRepeated(ch, kKeyRow, 20 + 16, 0x1F, 1);  // the character itself
+  if (ch >= 0x20) WriteRepeated(ch, kKeyRow, glyph_column, 0x1F, 1);  // the character itself
 }
 
 void ShowMouse() {
