@@ -291,6 +291,15 @@ TEST_F(TestcardInTerminal, ReadsTheMouseAndEditsTheField) {
   EXPECT_NE(tmux_->Screen().find(" Saisie :  Été"), std::string::npos) << tmux_->Screen();
 }
 
+TEST_F(TestcardInTerminal, ASmallWindowShowsANoticeUntilEnlarged) {
+  tmux_->Run("resize-window -t 0 -x 60 -y 20");
+  EXPECT_TRUE(tmux_->WaitForText("Agrandissez la fenêtre : 80 x 25 caractères au moins."))
+      << tmux_->Screen();
+  tmux_->Run("resize-window -t 0 -x 80 -y 25");
+  EXPECT_TRUE(tmux_->WaitForText("Mire du PC émulé")) << tmux_->Screen();
+  ExpectKey("F2", "code de balayage 3Ch");
+}
+
 TEST_F(TestcardInTerminal, EscLeavesASaneTerminal) {
   tmux_->Keys("Escape");
   const std::string report = EndReport();
