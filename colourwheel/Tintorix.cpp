@@ -123,27 +123,13 @@ std::array<uint8_t, kCursorSize * kCursorSize> cursor_bitmap() {
   return b;
 }
 
-struct Values {
-  int16_t v[6] = {};  // red, green, blue, magenta, yellow, cyan
-};
-
-struct Program {
-  bool sampling_mode = false;
-  bool step_mode = false;
-  MouseReading mouse;
-  int last_x = 0, last_y = 0;
-  uint8_t picked = 0;
-  Colour current;
-  Values previous;
-  bool first_area_in_use = true;
-  std::array<uint8_t, kCursorSize * kCursorSize> cursor = cursor_bitmap();
-};
+const std::array<uint8_t, kCursorSize * kCursorSize> kCursor = cursor_bitmap();
 
 Values values_of(const Colour& c) {
   return {{c.red, c.green, c.blue, c.magenta, c.yellow, c.cyan}};
 }
 
-void draw_bars(Program& p) {
+void draw_bars(ProgramState& p) {
   const Values now = values_of(p.current);
   for (int i = 0; i < 6; ++i) {
     const int from = kBarBase - 4 * p.previous.v[i];
@@ -219,7 +205,7 @@ void set_text_mode() {
   pc::machine().int86(0x10, r);
 }
 
-void press_lamp(Program& p, const Zone& zone) {
+void press_lamp(ProgramState& p, const Zone& zone) {
   ModelState& m = model();
   const uint16_t buttons = p.mouse.buttons;
   if (p.sampling_mode) {
@@ -243,7 +229,7 @@ void press_lamp(Program& p, const Zone& zone) {
   }
 }
 
-void handle_buttons(Program& p) {
+void handle_buttons(ProgramState& p) {
   const int x = p.mouse.x, y = p.mouse.y;
   if (y >= kLampTop && y <= kLampBottom) {
     for (const Zone& zone : kZones)
@@ -261,7 +247,7 @@ void handle_buttons(Program& p) {
   }
 }
 
-void move_cursor(Program& p) {
+void move_cursor(ProgramState& p) {
   const int x = p.mouse.x, y = p.mouse.y;
   const int in_use = p.first_area_in_use ? kFirstSaveArea : kSecondSaveArea;
   const int other = p.first_area_in_use ? kSecondSaveArea : kFirstSaveArea;
@@ -271,7 +257,7 @@ void move_cursor(Program& p) {
   p.first_area_in_use = !p.first_area_in_use;
   p.last_x = x;
   p.last_y = y;
-  draw_bitmap_transparent(p.cursor.data(), x, y, kCursorSize, kCursorSize);
+  draw_bitmap_transparent(kCursor.data(), x, y, kCursorSize, kCursorSize);
 }
 
 void select_variant(Variant variant) {
@@ -290,7 +276,7 @@ void show_values(const Colour& c) {
   }
 }
 
-void after_movement(Program& p) {
+void after_movement(ProgramState& p) {
   move_cursor(p);
   const Polar polar = polar_coordinates(p.mouse.x / 0.7 - 180, p.mouse.y / 1.2 - 180);
   if (const auto key = key_waiting()) {
@@ -306,7 +292,7 @@ void after_movement(Program& p) {
   draw_bars(p);
 }
 
-void start_up(Program& p) {
+void start_up(ProgramState& p) {
   load_palette(white_palette());
   draw_disc();
   set_vertical_range(1, kScreenHeight - kCursorSize);
@@ -336,7 +322,7 @@ void start_up(Program& p) {
   copy_block(0, p.mouse.x, p.mouse.y, p.mouse.x + kCursorSize - 1, p.mouse.y + kCursorSize - 1,
              0, p.mouse.x, kFirstSaveArea);
   p.first_area_in_use = true;
-  draw_bitmap_transparent(p.cursor.data(), p.mouse.x, p.mouse.y, kCursorSize, kCursorSize);
+  draw_bitmap_transparent(kCursor.data(), p.mouse.x, p.mouse.y, kCursorSize, kCursorSize);
   p.last_x = p.mouse.x;
   p.last_y = p.mouse.y;
   model().offsets = {};
@@ -363,30 +349,38 @@ int print_help() {
   return 1;
 }
 
-int run_tintorix(int argc, const char* const* argv) {
-  if (wants_help(argc, argv)) return print_help();
+bool start_program(ProgramState& p, int argc, const char* const* argv) {
   const auto parameter = [&](int i) -> std::string_view {
     return i < argc && argv[i] != nullptr ? std::string_view(argv[i]) : std::string_view();
   };
-  Program p;
+  p = ProgramState{};
   p.sampling_mode = parameter(1) == "nuance";
   p.step_mode = parameter(2) == "pas";
   ModelState& m = model();
   m = ModelState{};
   m.sampling = sampling_from_parameters(parameter(3), parameter(4), parameter(5));
+  if (!set_unchained_mode(kMode, kScreenWidth, kVirtualHeight, 1)) return false;
+  start_up(p);
+  return true;
+}
 
-  if (!set_unchained_mode(kMode, kScreenWidth, kVirtualHeight, 1)) {
+bool main_loop_pass(ProgramState& p) {
+  p.mouse = read_mouse();
+  if (p.mouse.buttons != 0) handle_buttons(p);
+  if (p.mouse.x != p.last_x || p.mouse.y != p.last_y) after_movement(p);
+  return p.mouse.buttons != 3;
+}
+
+int run_tintorix(int argc, const char* const* argv) {
+  if (wants_help(argc, argv)) return print_help();
+  ProgramState p;
+  if (!start_program(p, argc, argv)) {
     set_text_mode();
     std::printf("\n");
     return 0;
   }
-  start_up(p);
-  do {
-    p.mouse = read_mouse();
-    if (p.mouse.buttons != 0) handle_buttons(p);
-    if (p.mouse.x != p.last_x || p.mouse.y != p.last_y) after_movement(p);
-  } while (p.mouse.buttons != 3);
-
+  while (main_loop_pass(p)) {
+  }
   set_text_mode();
   std::printf("%d\n", kMode);
   return 0;

@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 
+#include "colourwheel/ColourModel.hpp"
+#include "colourwheel/UnchainedVga.hpp"
+
 namespace tintorix {
 
 // The help, one entry a line, in UTF-8.
@@ -20,6 +23,29 @@ int print_help();
 // Runs the program on its parameters (argv[0] is the program's name); returns the exit code:
 // 1 after the help, 0 otherwise.
 int run_tintorix(int argc, const char* const* argv);
+
+// The colour values the bars show: red, green, blue, magenta, yellow, cyan.
+struct Values {
+  int16_t v[6] = {};
+};
+
+// The program's state between passes of its main loop.
+struct ProgramState {
+  bool sampling_mode = false;  // "nuance": the lamps resample the disc
+  bool step_mode = false;      // "pas": one step a press
+  MouseReading mouse;
+  int last_x = 0, last_y = 0;  // where the cursor was drawn last
+  uint8_t picked = 0;          // the colour the left button draws with
+  Colour current;
+  Values previous;             // what the bars show
+  bool first_area_in_use = true;
+};
+
+// Start-up: the parameters, the mode, the screen. False when the mode cannot be set.
+bool start_program(ProgramState& state, int argc, const char* const* argv);
+// One pass of the main loop: buttons, then the cursor and the colour when the pointer moved.
+// False once both buttons are down.
+bool main_loop_pass(ProgramState& state);
 
 // The register of the cursor's outline and of its body.
 constexpr uint8_t kCursorOutline = 245;
