@@ -328,9 +328,11 @@ void Vga::render(std::vector<uint32_t>& pixels, int& width, int& height) const {
   for (int y = 0; y < height; ++y) {
     uint32_t* row = &pixels[static_cast<size_t>(y) * static_cast<size_t>(width)];
     const uint32_t line = start + static_cast<uint32_t>(y) * line_units;
-    for (int x = 0; x < width; ++x) {
+    // Each character clock shows one byte of every plane: four pixels.
+    for (int x = 0; x < width; x += 4) {
       const uint32_t address = ((line + static_cast<uint32_t>(x / 4)) << shift) & 0xFFFF;
-      row[x] = colours[planes_[x & 3][address]];
+      const int count = std::min(4, width - x);
+      for (int p = 0; p < count; ++p) row[x + p] = colours[planes_[p][address]];
     }
   }
 }
