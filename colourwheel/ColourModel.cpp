@@ -140,9 +140,8 @@ struct FixedRow {
   Rgb16 white, black;
 };
 constexpr FixedRow kFixedRows[] = {
-    {1, {0, 47, 13}, {0, 47, 12}},    {7, {0, 0, 0}, {0, 0, 0}},
-    {101, {58, 63, 60}, {0, 6, 3}},   {102, {62, 63, 56}, {6, 7, 0}},
-    {117, {60, 58, 62}, {2, 0, 5}},   {118, {63, 57, 58}, {7, 1, 1}},
+    {1, {0, 47, 13}, {0, 47, 12}},   {7, {0, 0, 0}, {0, 0, 0}},      {101, {58, 63, 60}, {0, 6, 3}},
+    {102, {62, 63, 56}, {6, 7, 0}},  {117, {60, 58, 62}, {2, 0, 5}}, {118, {63, 57, 58}, {7, 1, 1}},
     {221, {16, 0, 10}, {16, 0, 10}},
 };
 
@@ -171,11 +170,16 @@ Polar polar_coordinates(double x, double y) {
   const Real t = r == 0 ? 0 : std::fabs(Y) / r;
   const Real theta = t >= 1 ? kPi / 2 : std::atan(t / std::sqrt(1 - t * t));
   Real angle = theta * 180 / kPi;
-  if (X < 0 && Y > 0) angle = (kPi - theta) * 180 / kPi;
-  else if (X < 0 && Y < 0) angle = (kPi + theta) * 180 / kPi;
-  else if (X > 0 && Y < 0) angle = (2 * kPi - theta) * 180 / kPi;
-  else if (X < 0 && Y == 0) angle = 180;
-  else if (X == 0 && Y < 0) angle = 270;
+  if (X < 0 && Y > 0)
+    angle = (kPi - theta) * 180 / kPi;
+  else if (X < 0 && Y < 0)
+    angle = (kPi + theta) * 180 / kPi;
+  else if (X > 0 && Y < 0)
+    angle = (2 * kPi - theta) * 180 / kPi;
+  else if (X < 0 && Y == 0)
+    angle = 180;
+  else if (X == 0 && Y < 0)
+    angle = 270;
   return {static_cast<double>(r), static_cast<double>(angle)};
 }
 
@@ -237,16 +241,20 @@ Rgb16 cell_colour(const CellCorners& c, Variant variant) {
   const Real d = static_cast<Real>(c.x2) - c.x1;
   const Real x1 = c.x1, y1 = c.y1, x2 = c.x2, y2 = c.y2;
   std::array<SamplePoint, 10> p{};  // positions 1 to 9
-  const Real points[9][2] = {{x1 + d / 2, y1 + d / 2}, {x1 + d / 4, y1 + d / 4},
-                             {x2 - d / 4, y1 + d / 4}, {x2 - d / 4, y2 - d / 4},
-                             {x1 + d / 4, y2 - d / 4}, {x1, y1},
-                             {x2, y1},                 {x2, y2},
+  const Real points[9][2] = {{x1 + d / 2, y1 + d / 2},
+                             {x1 + d / 4, y1 + d / 4},
+                             {x2 - d / 4, y1 + d / 4},
+                             {x2 - d / 4, y2 - d / 4},
+                             {x1 + d / 4, y2 - d / 4},
+                             {x1, y1},
+                             {x2, y1},
+                             {x2, y2},
                              {x1, y2}};
   for (int i = 0; i < 9; ++i) {
     p[i + 1].x = points[i][0];
     p[i + 1].y = points[i][1];
-    p[i + 1].polar = polar_coordinates(static_cast<double>(points[i][0]),
-                                       static_cast<double>(points[i][1]));
+    p[i + 1].polar =
+        polar_coordinates(static_cast<double>(points[i][0]), static_cast<double>(points[i][1]));
   }
   const Sampling& sampling = model().sampling;
   int used = 4;

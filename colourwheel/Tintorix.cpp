@@ -34,8 +34,8 @@ constexpr int kSecondSaveArea = 492;
 
 // DAC registers of the interface.
 constexpr uint8_t kBackground = 0;
-constexpr uint8_t kRed = 222, kGreen = 223, kBlue = 224, kYellow = 225, kCyan = 226,
-                  kMagenta = 227, kWhite = 228;
+constexpr uint8_t kRed = 222, kGreen = 223, kBlue = 224, kYellow = 225, kCyan = 226, kMagenta = 227,
+                  kWhite = 228;
 constexpr uint8_t kDarkRed = 230, kDarkGreen = 231, kDarkBlue = 232;
 constexpr uint8_t kLightRed = 233, kLightGreen = 234, kLightBlue = 235;
 constexpr uint8_t kGrey = 253, kHalfComplement = 254, kCurrent = 255;
@@ -45,10 +45,9 @@ struct FixedColour {
   uint8_t index, red, green, blue;
 };
 constexpr FixedColour kInterfaceColours[] = {
-    {222, 63, 0, 0},  {223, 0, 63, 0},   {224, 0, 0, 63},   {225, 63, 63, 0},
-    {226, 0, 63, 63}, {227, 63, 0, 63},  {228, 63, 63, 63}, {230, 43, 0, 0},
-    {231, 0, 33, 0},  {232, 0, 0, 23},   {233, 63, 20, 20}, {234, 20, 63, 20},
-    {235, 0, 30, 63},
+    {222, 63, 0, 0},   {223, 0, 63, 0},   {224, 0, 0, 63},  {225, 63, 63, 0}, {226, 0, 63, 63},
+    {227, 63, 0, 63},  {228, 63, 63, 63}, {230, 43, 0, 0},  {231, 0, 33, 0},  {232, 0, 0, 23},
+    {233, 63, 20, 20}, {234, 20, 63, 20}, {235, 0, 30, 63},
 };
 
 // The six bars: left edge and colour; they grow upwards from y 430, 4 pixels a unit.
@@ -62,9 +61,8 @@ struct Zone {
   int left, right;
   Component component;
 };
-constexpr Zone kZones[] = {{260, 270, Component::red},
-                           {276, 286, Component::green},
-                           {290, 300, Component::blue}};
+constexpr Zone kZones[] = {
+    {260, 270, Component::red}, {276, 286, Component::green}, {290, 300, Component::blue}};
 
 constexpr int kPictureWidth = 18, kPictureHeight = 36;
 using Picture = std::array<uint8_t, kPictureWidth * kPictureHeight>;
@@ -123,7 +121,7 @@ std::array<uint8_t, kCursorSize * kCursorSize> cursor_bitmap() {
   return b;
 }
 
-const std::array<uint8_t, kCursorSize * kCursorSize> kCursor = cursor_bitmap();
+const std::array<uint8_t, kCursorSize* kCursorSize> kCursor = cursor_bitmap();
 
 Values values_of(const Colour& c) {
   return {{c.red, c.green, c.blue, c.magenta, c.yellow, c.cyan}};
@@ -176,8 +174,7 @@ void draw_buttons() {
 }
 
 void print_label(const char* text, int x, int y) {
-  print_text(text, static_cast<int>(std::string_view(text).size()), x, y, kTextColour,
-             kBackground);
+  print_text(text, static_cast<int>(std::string_view(text).size()), x, y, kTextColour, kBackground);
 }
 
 // Waits at least this long; the machine lets the host sleep meanwhile.
@@ -251,8 +248,8 @@ void move_cursor(ProgramState& p) {
   const int x = p.mouse.x, y = p.mouse.y;
   const int in_use = p.first_area_in_use ? kFirstSaveArea : kSecondSaveArea;
   const int other = p.first_area_in_use ? kSecondSaveArea : kFirstSaveArea;
-  copy_block(0, p.last_x, in_use, p.last_x + kCursorSize - 1, in_use + kCursorSize - 1, 0,
-             p.last_x, p.last_y);
+  copy_block(0, p.last_x, in_use, p.last_x + kCursorSize - 1, in_use + kCursorSize - 1, 0, p.last_x,
+             p.last_y);
   copy_block(0, x, y, x + kCursorSize - 1, y + kCursorSize - 1, 0, x, other);
   p.first_area_in_use = !p.first_area_in_use;
   p.last_x = x;
@@ -319,8 +316,8 @@ void start_up(ProgramState& p) {
   place_pointer(90, 240);
   p.mouse = read_mouse();
   set_active_page(0);
-  copy_block(0, p.mouse.x, p.mouse.y, p.mouse.x + kCursorSize - 1, p.mouse.y + kCursorSize - 1,
-             0, p.mouse.x, kFirstSaveArea);
+  copy_block(0, p.mouse.x, p.mouse.y, p.mouse.x + kCursorSize - 1, p.mouse.y + kCursorSize - 1, 0,
+             p.mouse.x, kFirstSaveArea);
   p.first_area_in_use = true;
   draw_bitmap_transparent(kCursor.data(), p.mouse.x, p.mouse.y, kCursorSize, kCursorSize);
   p.last_x = p.mouse.x;

@@ -37,7 +37,7 @@ struct ProgramState {
   int last_x = 0, last_y = 0;  // where the cursor was drawn last
   uint8_t picked = 0;          // the colour the left button draws with
   Colour current;
-  Values previous;             // what the bars show
+  Values previous;  // what the bars show
   bool first_area_in_use = true;
 };
 

@@ -33,12 +33,30 @@ struct ModeTable {
 };
 
 // Only the 360 x 480 mode is described; the other numbers below 8 have no register lists.
-constexpr ModeTable kMode7 = {
-    true, 360, 544, 480, 728, 1, 0xE7,
-    {{{0x00, 0x6B}, {0x01, 0x59}, {0x02, 0x5A}, {0x03, 0x8E}, {0x04, 0x5E}, {0x05, 0x8A},
-      {0x06, 0x0D}, {0x07, 0x3E}, {0x10, 0xEA}, {0x11, 0x8C}, {0x12, 0xDF}, {0x15, 0xE7},
-      {0x16, 0x06}, {0x09, 0x40}, {0x14, 0x00}, {0x17, 0xE3}}},
-    16};
+constexpr ModeTable kMode7 = {true,
+                              360,
+                              544,
+                              480,
+                              728,
+                              1,
+                              0xE7,
+                              {{{0x00, 0x6B},
+                                {0x01, 0x59},
+                                {0x02, 0x5A},
+                                {0x03, 0x8E},
+                                {0x04, 0x5E},
+                                {0x05, 0x8A},
+                                {0x06, 0x0D},
+                                {0x07, 0x3E},
+                                {0x10, 0xEA},
+                                {0x11, 0x8C},
+                                {0x12, 0xDF},
+                                {0x15, 0xE7},
+                                {0x16, 0x06},
+                                {0x09, 0x40},
+                                {0x14, 0x00},
+                                {0x17, 0xE3}}},
+                              16};
 
 ScreenState state;
 
@@ -48,7 +66,9 @@ void out_word(uint16_t port, uint16_t value) {
   m.out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
 }
 
-void set_map_mask(uint8_t planes) { out_word(kSequencer, static_cast<uint16_t>(planes << 8 | kMapMask)); }
+void set_map_mask(uint8_t planes) {
+  out_word(kSequencer, static_cast<uint16_t>(planes << 8 | kMapMask));
+}
 
 uint16_t pixel_offset(int x, int y) {
   return static_cast<uint16_t>(state.active_start + y * state.bytes_per_line + (x >> 2));
@@ -79,8 +99,10 @@ void draw_character(uint8_t ch, int x, int y, uint8_t foreground, uint8_t backgr
     const uint8_t bits = memory.read8(base + static_cast<uint32_t>(row));
     for (int col = 0; col < 8; ++col) {
       const bool set = (bits & (0x80 >> col)) != 0;
-      if (set) put_pixel(x + col, y + row, foreground);
-      else if (!transparent) put_pixel(x + col, y + row, background);
+      if (set)
+        put_pixel(x + col, y + row, foreground);
+      else if (!transparent)
+        put_pixel(x + col, y + row, background);
     }
   }
 }
@@ -109,9 +131,8 @@ bool set_unchained_mode(int mode, int virtual_width, int virtual_height, int pag
   if (mode < 0 || mode >= 8 || mode != 7) return false;
   const ModeTable& table = kMode7;
   const int width = virtual_width / 8 * 8;
-  if (pages <= 0 || pages > table.max_pages || width < table.min_width ||
-      width > table.max_width || virtual_height < table.min_height ||
-      virtual_height > table.max_height)
+  if (pages <= 0 || pages > table.max_pages || width < table.min_width || width > table.max_width ||
+      virtual_height < table.min_height || virtual_height > table.max_height)
     return false;
   const long page_size = static_cast<long>(width / 4) * virtual_height;
   if (page_size * pages > 0x10000) return false;

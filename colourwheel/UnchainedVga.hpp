@@ -44,8 +44,7 @@ uint8_t read_point(int x, int y);
 void set_dac(uint8_t index, int red, int green, int blue);
 
 // Up to length characters, stopping at a zero, 8 pixels apart.
-void print_text(const char* text, int length, int x, int y, uint8_t foreground,
-                uint8_t background);
+void print_text(const char* text, int length, int x, int y, uint8_t foreground, uint8_t background);
 void print_text_transparent(const char* text, int length, int x, int y, uint8_t colour);
 // A bitmap stored row by row, one byte a pixel; 0 is transparent.
 void draw_bitmap_transparent(const uint8_t* bitmap, int x, int y, int width, int height);

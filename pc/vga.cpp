@@ -14,8 +14,7 @@ constexpr std::array<uint8_t, 5> kMode13Seq = {0x03, 0x01, 0x0F, 0x00, 0x0E};
 constexpr std::array<uint8_t, 25> kMode13Crtc = {
     0x5F, 0x4F, 0x50, 0x82, 0x54, 0x80, 0xBF, 0x1F, 0x00, 0x41, 0x00, 0x00, 0x00,
     0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x40, 0x96, 0xB9, 0xA3, 0xFF};
-constexpr std::array<uint8_t, 9> kMode13Gc = {0x00, 0x00, 0x00, 0x00, 0x00,
-                                              0x40, 0x05, 0x0F, 0xFF};
+constexpr std::array<uint8_t, 9> kMode13Gc = {0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x05, 0x0F, 0xFF};
 
 uint8_t rotate_right(uint8_t v, int n) {
   n &= 7;
@@ -29,9 +28,9 @@ constexpr uint8_t kHueLevels[24][3] = {
     {0, 4, 0}, {0, 4, 1}, {0, 4, 2}, {0, 4, 3}, {0, 4, 4}, {0, 3, 4}, {0, 2, 4}, {0, 1, 4}};
 // Levels for high, medium and low intensity, each at high, medium and low saturation.
 constexpr uint8_t kBlockLevels[9][5] = {
-    {0, 16, 31, 47, 63},  {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
-    {0, 7, 14, 21, 28},   {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
-    {0, 4, 8, 12, 16},    {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
+    {0, 16, 31, 47, 63}, {31, 39, 47, 55, 63}, {45, 49, 54, 58, 63},
+    {0, 7, 14, 21, 28},  {14, 17, 21, 24, 28}, {20, 22, 24, 26, 28},
+    {0, 4, 8, 12, 16},   {8, 10, 12, 14, 16},  {11, 12, 13, 15, 16}};
 constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 
 }  // namespace
@@ -149,7 +148,9 @@ uint8_t Vga::read_port(uint16_t port) {
       return dac_write_index_;
     case 0x3C9: {
       const Rgb& c = dac_[dac_read_index_];
-      const uint8_t v = dac_read_component_ == 0 ? c.red : dac_read_component_ == 1 ? c.green : c.blue;
+      const uint8_t v = dac_read_component_ == 0   ? c.red
+                        : dac_read_component_ == 1 ? c.green
+                                                   : c.blue;
       if (++dac_read_component_ == 3) {
         dac_read_component_ = 0;
         ++dac_read_index_;
@@ -289,10 +290,17 @@ void Vga::write_memory(uint16_t offset, uint8_t value) {
         data = ((gc_[0] >> p) & 1) ? 0xFF : 0x00;
       }
       switch (function) {
-        case 1: data &= latch; break;
-        case 2: data |= latch; break;
-        case 3: data ^= latch; break;
-        default: break;
+        case 1:
+          data &= latch;
+          break;
+        case 2:
+          data |= latch;
+          break;
+        case 3:
+          data ^= latch;
+          break;
+        default:
+          break;
       }
       result = static_cast<uint8_t>((data & bit_mask) | (latch & ~bit_mask));
     }

@@ -39,8 +39,8 @@ void BM_RecomputeDisc(benchmark::State& state) {
   boot();
   tintorix::set_unchained_mode(7, 360, 554, 1);
   tintorix::model() = tintorix::ModelState{};
-  tintorix::model().sampling = tintorix::sampling_from_parameters(
-      state.range(0) ? "sort" : "", "0", "9");
+  tintorix::model().sampling =
+      tintorix::sampling_from_parameters(state.range(0) ? "sort" : "", "0", "9");
   for (auto _ : state) tintorix::recompute_disc();
 }
 BENCHMARK(BM_RecomputeDisc)->Arg(0)->Arg(1)->ArgNames({"sorted9"});

@@ -1,6 +1,7 @@
 #include "pc/hosts/window.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -36,13 +37,13 @@ Placement place(int window_w, int window_h, int picture_w, int picture_h) {
 
 }  // namespace
 
-DriverPoint window_to_driver(int window_x, int window_y, int window_w, int window_h,
-                             int picture_w, int picture_h, int text_columns) {
+DriverPoint window_to_driver(int window_x, int window_y, int window_w, int window_h, int picture_w,
+                             int picture_h, int text_columns) {
   const Placement p = place(window_w, window_h, picture_w, picture_h);
-  const int px = std::clamp(static_cast<int>((window_x - p.left) / p.scale), 0,
-                            std::max(0, picture_w - 1));
-  const int py = std::clamp(static_cast<int>((window_y - p.top) / p.scale), 0,
-                            std::max(0, picture_h - 1));
+  const int px =
+      std::clamp(static_cast<int>((window_x - p.left) / p.scale), 0, std::max(0, picture_w - 1));
+  const int py =
+      std::clamp(static_cast<int>((window_y - p.top) / p.scale), 0, std::max(0, picture_h - 1));
   if (text_columns == 0) return {px, py};
   // Text modes: 8 units a cell, the cells being 640 / columns by 16 pixels.
   return {px * text_columns * 8 / picture_w, py * 8 / 16};
@@ -67,47 +68,85 @@ uint64_t steady_ns() {
 std::optional<NamedKey> named_key(SDL_Keycode sym, bool num_lock) {
   switch (sym) {
     case SDLK_RETURN:
-    case SDLK_KP_ENTER: return NamedKey::Enter;
-    case SDLK_ESCAPE: return NamedKey::Esc;
-    case SDLK_TAB: return NamedKey::Tab;
-    case SDLK_BACKSPACE: return NamedKey::Backspace;
-    case SDLK_UP: return NamedKey::Up;
-    case SDLK_DOWN: return NamedKey::Down;
-    case SDLK_LEFT: return NamedKey::Left;
-    case SDLK_RIGHT: return NamedKey::Right;
-    case SDLK_HOME: return NamedKey::Home;
-    case SDLK_END: return NamedKey::End;
-    case SDLK_PAGEUP: return NamedKey::PgUp;
-    case SDLK_PAGEDOWN: return NamedKey::PgDn;
-    case SDLK_INSERT: return NamedKey::Ins;
-    case SDLK_DELETE: return NamedKey::Del;
-    case SDLK_F1: return NamedKey::F1;
-    case SDLK_F2: return NamedKey::F2;
-    case SDLK_F3: return NamedKey::F3;
-    case SDLK_F4: return NamedKey::F4;
-    case SDLK_F5: return NamedKey::F5;
-    case SDLK_F6: return NamedKey::F6;
-    case SDLK_F7: return NamedKey::F7;
-    case SDLK_F8: return NamedKey::F8;
-    case SDLK_F9: return NamedKey::F9;
-    case SDLK_F10: return NamedKey::F10;
-    case SDLK_F11: return NamedKey::F11;
-    case SDLK_F12: return NamedKey::F12;
-    default: break;
+    case SDLK_KP_ENTER:
+      return NamedKey::Enter;
+    case SDLK_ESCAPE:
+      return NamedKey::Esc;
+    case SDLK_TAB:
+      return NamedKey::Tab;
+    case SDLK_BACKSPACE:
+      return NamedKey::Backspace;
+    case SDLK_UP:
+      return NamedKey::Up;
+    case SDLK_DOWN:
+      return NamedKey::Down;
+    case SDLK_LEFT:
+      return NamedKey::Left;
+    case SDLK_RIGHT:
+      return NamedKey::Right;
+    case SDLK_HOME:
+      return NamedKey::Home;
+    case SDLK_END:
+      return NamedKey::End;
+    case SDLK_PAGEUP:
+      return NamedKey::PgUp;
+    case SDLK_PAGEDOWN:
+      return NamedKey::PgDn;
+    case SDLK_INSERT:
+      return NamedKey::Ins;
+    case SDLK_DELETE:
+      return NamedKey::Del;
+    case SDLK_F1:
+      return NamedKey::F1;
+    case SDLK_F2:
+      return NamedKey::F2;
+    case SDLK_F3:
+      return NamedKey::F3;
+    case SDLK_F4:
+      return NamedKey::F4;
+    case SDLK_F5:
+      return NamedKey::F5;
+    case SDLK_F6:
+      return NamedKey::F6;
+    case SDLK_F7:
+      return NamedKey::F7;
+    case SDLK_F8:
+      return NamedKey::F8;
+    case SDLK_F9:
+      return NamedKey::F9;
+    case SDLK_F10:
+      return NamedKey::F10;
+    case SDLK_F11:
+      return NamedKey::F11;
+    case SDLK_F12:
+      return NamedKey::F12;
+    default:
+      break;
   }
   if (num_lock) return std::nullopt;  // the keypad's digits come as text
   switch (sym) {
-    case SDLK_KP_8: return NamedKey::Up;
-    case SDLK_KP_2: return NamedKey::Down;
-    case SDLK_KP_4: return NamedKey::Left;
-    case SDLK_KP_6: return NamedKey::Right;
-    case SDLK_KP_7: return NamedKey::Home;
-    case SDLK_KP_1: return NamedKey::End;
-    case SDLK_KP_9: return NamedKey::PgUp;
-    case SDLK_KP_3: return NamedKey::PgDn;
-    case SDLK_KP_0: return NamedKey::Ins;
-    case SDLK_KP_PERIOD: return NamedKey::Del;
-    default: return std::nullopt;
+    case SDLK_KP_8:
+      return NamedKey::Up;
+    case SDLK_KP_2:
+      return NamedKey::Down;
+    case SDLK_KP_4:
+      return NamedKey::Left;
+    case SDLK_KP_6:
+      return NamedKey::Right;
+    case SDLK_KP_7:
+      return NamedKey::Home;
+    case SDLK_KP_1:
+      return NamedKey::End;
+    case SDLK_KP_9:
+      return NamedKey::PgUp;
+    case SDLK_KP_3:
+      return NamedKey::PgDn;
+    case SDLK_KP_0:
+      return NamedKey::Ins;
+    case SDLK_KP_PERIOD:
+      return NamedKey::Del;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -136,8 +175,9 @@ class WindowHost : public Host {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
     const int scale = fitting_scale(640, 400);
-    window_ = SDL_CreateWindow("PC", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640 * scale,
-                               400 * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    window_ = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, 640 * scale, 400 * scale,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
@@ -285,8 +325,10 @@ class WindowHost : public Host {
           press(m, bios_key(*named, mods));
         } else if ((mods.ctrl || mods.alt) && e.key.keysym.sym >= 0x20 && e.key.keysym.sym < 0x7F) {
           // Combinations give no text; the key's unshifted character names it.
-          if (e.key.keysym.sym == SDLK_SPACE) press(m, bios_key(NamedKey::Space, mods));
-          else press(m, bios_key_for_char(static_cast<uint8_t>(e.key.keysym.sym), mods));
+          if (e.key.keysym.sym == SDLK_SPACE)
+            press(m, bios_key(NamedKey::Space, mods));
+          else
+            press(m, bios_key_for_char(static_cast<uint8_t>(e.key.keysym.sym), mods));
         }
         break;
       }

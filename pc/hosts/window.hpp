@@ -25,7 +25,7 @@ std::unique_ptr<Host> make_window_host(Machine& machine);
 struct DriverPoint {
   int x = 0, y = 0;
 };
-DriverPoint window_to_driver(int window_x, int window_y, int window_w, int window_h,
-                             int picture_w, int picture_h, int text_columns);
+DriverPoint window_to_driver(int window_x, int window_y, int window_w, int window_h, int picture_w,
+                             int picture_h, int text_columns);
 
 }  // namespace pc

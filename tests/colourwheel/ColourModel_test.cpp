@@ -26,9 +26,15 @@ TEST_F(ModelTest, PolarAngles) {
   const struct {
     double x, y, radius, angle;
   } cases[] = {
-      {0, -10, 10, 270}, {-10, 0, 10, 180}, {10, 10, 14.1421356237, 45}, {10, 0, 10, 0},
-      {0, 10, 10, 90},   {-10, 10, 14.1421356237, 135}, {-10, -10, 14.1421356237, 225},
-      {10, -10, 14.1421356237, 315}, {0, 0, 0, 0},
+      {0, -10, 10, 270},
+      {-10, 0, 10, 180},
+      {10, 10, 14.1421356237, 45},
+      {10, 0, 10, 0},
+      {0, 10, 10, 90},
+      {-10, 10, 14.1421356237, 135},
+      {-10, -10, 14.1421356237, 225},
+      {10, -10, 14.1421356237, 315},
+      {0, 0, 0, 0},
   };
   for (const auto& c : cases) {
     const Polar p = polar_coordinates(c.x, c.y);
@@ -43,12 +49,12 @@ TEST_F(ModelTest, RimAndCentreColours) {
     Variant variant;
     int16_t red, green, blue;
   } cases[] = {
-      {180, 30, Variant::white, 63, 0, 0},    {180, 90, Variant::white, 63, 0, 57},
-      {180, 270, Variant::white, 0, 63, 0},   {180, 150, Variant::white, 0, 0, 63},
-      {180, 210, Variant::white, 0, 57, 63},  {180, 330, Variant::white, 57, 63, 0},
-      {0, 0, Variant::white, 63, 63, 63},     {0, 200, Variant::white, 63, 63, 63},
-      {0, 0, Variant::black, 0, 0, 0},        {0, 100, Variant::black, 0, 0, 0},
-      {180, 30, Variant::black, 63, 0, 0},    {180, 150, Variant::black, 0, 0, 63},
+      {180, 30, Variant::white, 63, 0, 0},   {180, 90, Variant::white, 63, 0, 57},
+      {180, 270, Variant::white, 0, 63, 0},  {180, 150, Variant::white, 0, 0, 63},
+      {180, 210, Variant::white, 0, 57, 63}, {180, 330, Variant::white, 57, 63, 0},
+      {0, 0, Variant::white, 63, 63, 63},    {0, 200, Variant::white, 63, 63, 63},
+      {0, 0, Variant::black, 0, 0, 0},       {0, 100, Variant::black, 0, 0, 0},
+      {180, 30, Variant::black, 63, 0, 0},   {180, 150, Variant::black, 0, 0, 63},
   };
   for (const auto& c : cases) {
     const Colour colour = colour_at(c.radius, c.angle, c.variant);
@@ -135,9 +141,9 @@ TEST_F(ModelTest, SamplingParameters) {
     bool sort;
     int direction, count;
   } cases[] = {
-      {"", "", "", false, 1, 5},        {"sort", "", "", true, 1, 5},
-      {"sort", "0", "9", true, 0, 9},   {"Sort", "0", "3", false, 0, 3},
-      {"sort", "x", "12", true, 1, 9},  {"sort", "2", "0", true, 2, 1},
+      {"", "", "", false, 1, 5},       {"sort", "", "", true, 1, 5},
+      {"sort", "0", "9", true, 0, 9},  {"Sort", "0", "3", false, 0, 3},
+      {"sort", "x", "12", true, 1, 9}, {"sort", "2", "0", true, 2, 1},
       {"sort", "", "abc", true, 1, 5},
   };
   for (const auto& c : cases) {
@@ -153,9 +159,9 @@ TEST_F(ModelTest, BuiltInPalettesTellingRows) {
     int index, cell;
     Rgb16 white, black;
   } rows[] = {
-      {1, 5, {0, 47, 13}, {0, 47, 12}},      {7, 11, {0, 0, 0}, {0, 0, 0}},
-      {101, 119, {58, 63, 60}, {0, 6, 3}},   {102, 120, {62, 63, 56}, {6, 7, 0}},
-      {117, 135, {60, 58, 62}, {2, 0, 5}},   {118, 136, {63, 57, 58}, {7, 1, 1}},
+      {1, 5, {0, 47, 13}, {0, 47, 12}},     {7, 11, {0, 0, 0}, {0, 0, 0}},
+      {101, 119, {58, 63, 60}, {0, 6, 3}},  {102, 120, {62, 63, 56}, {6, 7, 0}},
+      {117, 135, {60, 58, 62}, {2, 0, 5}},  {118, 136, {63, 57, 58}, {7, 1, 1}},
       {221, 251, {16, 0, 10}, {16, 0, 10}},
   };
   for (const auto& r : rows) {

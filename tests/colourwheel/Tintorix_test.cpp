@@ -173,7 +173,8 @@ TEST(TintorixRun, KeysAreNoticedAtTheNextMovement) {
 
 TEST(TintorixRun, LampsStepThePaletteAndItsOffset) {
   const PaletteEntry& first = white_palette()[0];
-  const InProcessRun run = run_with_events({"x"}, "mouse 265 445\nmouse 265 445 left\nmouse 265 445\n");
+  const InProcessRun run =
+      run_with_events({"x"}, "mouse 265 445\nmouse 265 445 left\nmouse 265 445\n");
   ASSERT_FALSE(run.ended);
   EXPECT_EQ(dac(1).red, (first.red + 1) % 63);
   EXPECT_EQ(dac(1).green, first.green);
@@ -193,9 +194,10 @@ TEST(TintorixRun, APickedColourIsDrawnInItsRegister) {
   // The right button picks the pixel above-left of the pointer: cell 117; the left button then
   // draws from the cursor's last position to above-left of the pointer.
   // After every movement the keyboard is polled, which takes the next event too.
-  const InProcessRun run = run_with_events({"x"},
-                                           "mouse 90 240\nmouse 126 217\nmouse 126 217\n"
-                                           "mouse 126 217 right\nmouse 60 300 left\nmouse 60 300\n");
+  const InProcessRun run =
+      run_with_events({"x"},
+                      "mouse 90 240\nmouse 126 217\nmouse 126 217\n"
+                      "mouse 126 217 right\nmouse 60 300 left\nmouse 60 300\n");
   ASSERT_FALSE(run.ended);
   EXPECT_EQ(read_point(59, 299), 117);
   int drawn = 0;

@@ -32,9 +32,9 @@ TEST(UnchainedMode, Validation) {
     int mode, width, height, pages;
     bool ok;
   } cases[] = {
-      {7, 360, 554, 1, true},  {7, 360, 554, 2, false}, {7, 552, 554, 1, false},
-      {7, 360, 729, 1, false}, {7, 360, 728, 1, true},  {7, 367, 480, 1, true},
-      {7, 359, 480, 1, false}, {7, 360, 479, 1, false}, {7, 360, 554, 0, false},
+      {7, 360, 554, 1, true},  {7, 360, 554, 2, false},  {7, 552, 554, 1, false},
+      {7, 360, 729, 1, false}, {7, 360, 728, 1, true},   {7, 367, 480, 1, true},
+      {7, 359, 480, 1, false}, {7, 360, 479, 1, false},  {7, 360, 554, 0, false},
       {8, 360, 554, 1, false}, {-1, 360, 554, 1, false}, {7, 544, 480, 1, true},
       {7, 544, 728, 1, false},  // 97 KB
   };

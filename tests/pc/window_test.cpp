@@ -1,10 +1,11 @@
 // The window host: where window points land in driver units, and SDL's events reaching the
 // keyboard buffer and the mouse driver (on SDL's display-less video driver).
+#include "pc/hosts/window.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include "pc/hosts/window.hpp"
 #include "pc/machine.hpp"
 
 #ifdef PC_HAVE_SDL2
@@ -26,7 +27,7 @@ TEST(WindowHost, WindowPointsBecomeDriverUnits) {
       {320, 0, 1000, 480, 360, 480, 0, 0, 0},                 // pillar-boxed graphics
       {10, 10, 1000, 480, 360, 480, 0, 0, 10},                // left of the picture: clamped
       {999, 479, 1000, 480, 360, 480, 0, 359, 479},
-      {360, 480, 720, 960, 360, 480, 0, 180, 240},            // scaled twice
+      {360, 480, 720, 960, 360, 480, 0, 180, 240},  // scaled twice
   };
   for (const auto& c : cases) {
     const DriverPoint p = window_to_driver(c.wx, c.wy, c.ww, c.wh, c.pw, c.ph, c.columns);
