@@ -24,7 +24,8 @@ std::string_view script_ranges(std::string_view word) {
 std::string_view script_counts(std::string_view word) {
   if (word == "CLS") return "1 number (the attribute)";
   if (word == "ECRIT") return "3 numbers (row, column, attribute) and the text";
-  if (word == "CADRE") return "9 numbers (top, left, height, width, three attributes, style, shadow)";
+  if (word == "CADRE")
+    return "9 numbers (top, left, height, width, three attributes, style, shadow)";
   if (word == "TEMPO") return "1 number (ticks)";
   if (word == "SCROLL") return "6 numbers (top, left, height, width, lines, direction)";
   return "";
@@ -54,8 +55,8 @@ class Checker {
     const ChapterRecord& r = c.settings.record;
     if (r.kind != 'T' && r.kind != 'E') {
       char buf[96];
-      std::snprintf(buf, sizeof buf,
-                    "chapter kind %02Xh is neither T (a page) nor E (a script)", r.kind);
+      std::snprintf(buf, sizeof buf, "chapter kind %02Xh is neither T (a page) nor E (a script)",
+                    r.kind);
       add(c.heading, Severity::kWarning, buf);
     }
     if (r.background != 0) {
@@ -135,14 +136,17 @@ class Checker {
         const Location at = doc_.locate(pl.offset + static_cast<uint32_t>(std::max(0, b.source)));
         if (!b.closed) {
           add(at, Severity::kError,
-              prefix_ + "button not closed on its line: the reader would take its label from "
-                        "the line below");
+              prefix_ +
+                  "button not closed on its line: the reader would take its label from "
+                  "the line below");
         } else if (b.label.empty() || b.label.front() == '\0') {
           add(at, Severity::kError, prefix_ + "empty button: it leads to no chapter");
         } else if (!doc_.find(b.target)) {
-          std::string message = prefix_ + "button \"" + shown_bytes(b.label) + "\" names no chapter";
+          std::string message =
+              prefix_ + "button \"" + shown_bytes(b.label) + "\" names no chapter";
           if (b.label.size() > kNameSize) {
-            message += " (the reader looks up its first 20 characters, \"" + shown(b.target) + "\")";
+            message +=
+                " (the reader looks up its first 20 characters, \"" + shown(b.target) + "\")";
           }
           add(at, Severity::kError, message);
         }
@@ -161,14 +165,20 @@ class Checker {
         case model::ScriptAction::kError: {
           std::string why;
           switch (s.error_code) {
-            case 1: why = std::string(s.word) + " value out of range (" +
-                          std::string(script_ranges(s.word)) + ")";
+            case 1:
+              why = std::string(s.word) + " value out of range (" +
+                    std::string(script_ranges(s.word)) + ")";
               break;
-            case 2: why = "ECRIT without a text to write"; break;
-            case 4: why = std::string(s.word) + " takes " + std::string(script_counts(s.word)) +
-                          ", separated by blanks";
+            case 2:
+              why = "ECRIT without a text to write";
               break;
-            case 5: why = "BOUTON without the name of the chapter to call"; break;
+            case 4:
+              why = std::string(s.word) + " takes " + std::string(script_counts(s.word)) +
+                    ", separated by blanks";
+              break;
+            case 5:
+              why = "BOUTON without the name of the chapter to call";
+              break;
           }
           add(at, Severity::kError,
               prefix_ + "script line rejected: " + why + "; the reader shows \"" +

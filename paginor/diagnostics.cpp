@@ -21,12 +21,19 @@ std::string format_diagnostics(std::vector<Diagnostic> diagnostics,
   for (const Diagnostic& d : diagnostics) {
     out += d.where.file < paths.size() ? paths[d.where.file] : std::string("<sources>");
     if (d.where.line > 0) {
-      out += ':' + std::to_string(d.where.line) + ':' + std::to_string(std::max(1u, d.where.column));
+      out +=
+          ':' + std::to_string(d.where.line) + ':' + std::to_string(std::max(1u, d.where.column));
     }
     switch (d.severity) {
-      case Severity::kError: out += ": error: "; break;
-      case Severity::kWarning: out += ": warning: "; break;
-      case Severity::kNote: out += ": note: "; break;
+      case Severity::kError:
+        out += ": error: ";
+        break;
+      case Severity::kWarning:
+        out += ": warning: ";
+        break;
+      case Severity::kNote:
+        out += ": note: ";
+        break;
     }
     out += d.message;
     out += '\n';

@@ -54,8 +54,7 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
 
   // The text area, unscrambled once.
   std::string area(size - doc.table_end, '\0');
-  unscramble(file.subspan(doc.table_end),
-             {reinterpret_cast<uint8_t*>(area.data()), area.size()});
+  unscramble(file.subspan(doc.table_end), {reinterpret_cast<uint8_t*>(area.data()), area.size()});
 
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
@@ -81,8 +80,7 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
         break;
       }
     }
-    const std::string_view span =
-        std::string_view(area).substr(pos - doc.table_end, end - pos);
+    const std::string_view span = std::string_view(area).substr(pos - doc.table_end, end - pos);
     size_t start = 0;
     for (size_t b = 0; b < span.size(); ++b) {
       if (static_cast<uint8_t>(span[b]) == kLineEnd) {
@@ -92,9 +90,8 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
     }
     e.settings.final_cr = start == span.size();
     if (!e.settings.final_cr) e.lines.push_back(span.substr(start));
-    e.settings.end_line =
-        !e.lines.empty() && e.lines.back().size() == 1 &&
-        static_cast<uint8_t>(e.lines.back()[0]) == kEndLineMark;
+    e.settings.end_line = !e.lines.empty() && e.lines.back().size() == 1 &&
+                          static_cast<uint8_t>(e.lines.back()[0]) == kEndLineMark;
     if (e.settings.end_line) e.lines.pop_back();
   }
   if (n > 0) {
@@ -106,8 +103,7 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
     }
   } else if (size > doc.table_end) {
     out.warnings.push_back("the document has no chapter, and its " +
-                           std::to_string(size - doc.table_end) +
-                           " bytes of text are left out");
+                           std::to_string(size - doc.table_end) + " bytes of text are left out");
   }
 
   // File defaults: the most frequent value of every key.
@@ -135,8 +131,8 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
   s += "@# Bind it again with: paginor bind THIS_FILE --reader READER -o OUTPUT\n";
   if (doc.reserved != default_reserved()) {
     s += "@réservé " +
-         notation::encode_value({reinterpret_cast<const char*>(doc.reserved.data()),
-                                 doc.reserved.size()}) +
+         notation::encode_value(
+             {reinterpret_cast<const char*>(doc.reserved.data()), doc.reserved.size()}) +
          "\n";
   }
   if (doc.signature[36] || doc.signature[37] || doc.signature[38]) {
@@ -185,8 +181,8 @@ std::string list_table(const BoundDocument& doc) {
        ", " + std::to_string(doc.records.size()) + " chapters; texts to " +
        std::to_string(doc.file_size) + "\n";
   s += "# reserved: \"" +
-       notation::encode_value({reinterpret_cast<const char*>(doc.reserved.data()),
-                               doc.reserved.size()}) +
+       notation::encode_value(
+           {reinterpret_cast<const char*>(doc.reserved.data()), doc.reserved.size()}) +
        "\"\n";
   s += "# name                 kind position fields\n";
   for (const ChapterRecord& r : doc.records) {
@@ -195,8 +191,8 @@ std::string list_table(const BoundDocument& doc) {
     if (width < kNameSize) name.append(kNameSize - width, ' ');
     const auto h = [](uint32_t v) { return header::hex(v); };
     const auto d = [](uint32_t v) { return std::to_string(v); };
-    std::string kind = (r.kind >= 0x21 && r.kind < 0x7F) ? std::string(1, static_cast<char>(r.kind))
-                                                         : h(r.kind);
+    std::string kind =
+        (r.kind >= 0x21 && r.kind < 0x7F) ? std::string(1, static_cast<char>(r.kind)) : h(r.kind);
     std::string pos = d(r.text_position);
     if (pos.size() < 9) pos.insert(0, 9 - pos.size(), ' ');
     s += "\"" + name + "\" " + kind + " " + pos;

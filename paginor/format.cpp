@@ -123,8 +123,9 @@ std::optional<std::vector<uint8_t>> write_document_head(const DocumentContents& 
   if (file_end > UINT32_MAX) return std::nullopt;
 
   std::vector<ChapterRecord> records = parts.records;
-  std::sort(records.begin(), records.end(),
-            [](const ChapterRecord& a, const ChapterRecord& b) { return name_less(a.name, b.name); });
+  std::sort(records.begin(), records.end(), [](const ChapterRecord& a, const ChapterRecord& b) {
+    return name_less(a.name, b.name);
+  });
 
   std::vector<uint8_t> out(kTableOffset + records.size() * kRecordSize);
   uint8_t* p = out.data();
@@ -154,7 +155,8 @@ std::optional<std::vector<uint8_t>> write_document(const DocumentContents& parts
 }
 
 bool ReadResult::has_errors() const {
-  return std::any_of(problems.begin(), problems.end(), [](const ReadProblem& p) { return p.error; });
+  return std::any_of(problems.begin(), problems.end(),
+                     [](const ReadProblem& p) { return p.error; });
 }
 
 ReadResult read_document(std::span<const uint8_t> f) {
@@ -182,8 +184,9 @@ ReadResult read_document(std::span<const uint8_t> f) {
       std::memcmp(doc.data(), kSignatureText.data(), kSignatureText.size()) == 0 && doc[35] == 0;
   if (!signature_ok) {
     if (std::memcmp(doc.data(), kSignatureText.data(), kSignatureText.size()) == 0) {
-      return fail("the signature runs on past its 35 characters (byte 35 is not 0): a document "
-                  "of another version");
+      return fail(
+          "the signature runs on past its 35 characters (byte 35 is not 0): a document "
+          "of another version");
     }
     constexpr std::string_view kProduct = "PAGINOR V";
     if (std::memcmp(doc.data(), kProduct.data(), kProduct.size()) == 0) {
@@ -220,8 +223,8 @@ ReadResult read_document(std::span<const uint8_t> f) {
   }
   d.records.reserve(count);
   for (uint64_t i = 0; i < count; ++i) {
-    d.records.push_back(decode_record(
-        std::span<const uint8_t, kRecordSize>(f.data() + table_start + i * kRecordSize, kRecordSize)));
+    d.records.push_back(decode_record(std::span<const uint8_t, kRecordSize>(
+        f.data() + table_start + i * kRecordSize, kRecordSize)));
   }
   for (size_t i = 0; i < d.records.size(); ++i) {
     const ChapterRecord& r = d.records[i];

@@ -27,15 +27,15 @@ inline constexpr std::string_view kSignatureText = "PAGINOR V2.43 (c) 1994 VOLUM
 static_assert(kSignatureText.size() == 35);
 inline constexpr uint8_t kTextKey = 0xA5;
 inline constexpr size_t kSignatureSize = 39;
-inline constexpr size_t kTableEndOffset = 39;   // from the image length
-inline constexpr size_t kReservedOffset = 43;   // from the image length
+inline constexpr size_t kTableEndOffset = 39;  // from the image length
+inline constexpr size_t kReservedOffset = 43;  // from the image length
 inline constexpr size_t kReservedSize = 16;
-inline constexpr size_t kTableOffset = 59;      // from the image length
+inline constexpr size_t kTableOffset = 59;  // from the image length
 inline constexpr size_t kRecordSize = 66;
 inline constexpr size_t kNameSize = 20;
-inline constexpr uint8_t kEndLineMark = 0xFE;   // first byte of a chapter's end line
-inline constexpr uint8_t kLineEnd = 0x0D;       // CR ends every stored line
-inline constexpr size_t kMaxLine = 220;         // the reader cuts longer runs of text here
+inline constexpr uint8_t kEndLineMark = 0xFE;  // first byte of a chapter's end line
+inline constexpr uint8_t kLineEnd = 0x0D;      // CR ends every stored line
+inline constexpr size_t kMaxLine = 220;        // the reader cuts longer runs of text here
 
 using Name = std::array<uint8_t, kNameSize>;
 
@@ -47,33 +47,33 @@ std::string_view trimmed_name(const Name& name);
 // One chapter record as stored, every byte of it kept (unused and reserved bytes included), so that
 // a record read from any document is written back unchanged.
 struct ChapterRecord {
-  Name name{};                  //  0  blank-padded
-  uint32_t text_position = 0;   // 20  absolute file offset of the stored text
-  uint8_t kind = 'T';           // 24  'T' page, 'E' script
-  uint8_t reserved = 0;         // 25  ignored by the reader
-  uint8_t background = 0;       // 26  0 none, n: chapter "Fond" + n in three digits first
-  uint8_t frame_style = 1;      // 27  1..8 box set, other values a blank border
-  uint8_t frame_shadow = 0;     // 28  1 shadow
-  uint16_t frame_top = 0;       // 29
-  uint16_t frame_left = 0;      // 31
-  uint16_t frame_bottom = 0;    // 33
-  uint16_t frame_right = 0;     // 35
+  Name name{};                      //  0  blank-padded
+  uint32_t text_position = 0;       // 20  absolute file offset of the stored text
+  uint8_t kind = 'T';               // 24  'T' page, 'E' script
+  uint8_t reserved = 0;             // 25  ignored by the reader
+  uint8_t background = 0;           // 26  0 none, n: chapter "Fond" + n in three digits first
+  uint8_t frame_style = 1;          // 27  1..8 box set, other values a blank border
+  uint8_t frame_shadow = 0;         // 28  1 shadow
+  uint16_t frame_top = 0;           // 29
+  uint16_t frame_left = 0;          // 31
+  uint16_t frame_bottom = 0;        // 33
+  uint16_t frame_right = 0;         // 35
   uint16_t upper_attribute = 0;     // 37  top line and left side
   uint16_t lower_attribute = 0;     // 39  bottom line and right side
   uint16_t text_attribute = 0;      // 41  inside of the frame and page text
   uint16_t selected_attribute = 0;  // 43  selected button
   uint16_t button_attribute = 0;    // 45  other buttons
-  uint8_t print_allowed = 0;    // 47  bit 0: may be printed
-  uint8_t ignored = 0;          // 48  never used by the reader
-  uint16_t status_row = 0;      // 49  0 no status
-  uint16_t status_column = 0;   // 51
-  uint16_t status_attribute = 0;  // 53
-  uint16_t title_row = 0;       // 55  0 no title
-  uint16_t title_column = 0;    // 57
-  uint16_t title_attribute = 0;   // 59
-  uint16_t button_open = 0;     // 61  low byte used
-  uint16_t button_close = 0;    // 63  low byte used
-  uint8_t show_delimiters = 0;  // 65  non-zero: delimiters visible
+  uint8_t print_allowed = 0;        // 47  bit 0: may be printed
+  uint8_t ignored = 0;              // 48  never used by the reader
+  uint16_t status_row = 0;          // 49  0 no status
+  uint16_t status_column = 0;       // 51
+  uint16_t status_attribute = 0;    // 53
+  uint16_t title_row = 0;           // 55  0 no title
+  uint16_t title_column = 0;        // 57
+  uint16_t title_attribute = 0;     // 59
+  uint16_t button_open = 0;         // 61  low byte used
+  uint16_t button_close = 0;        // 63  low byte used
+  uint8_t show_delimiters = 0;      // 65  non-zero: delimiters visible
 
   bool operator==(const ChapterRecord&) const = default;
 };
@@ -102,7 +102,8 @@ struct DocumentContents {
 };
 std::array<uint8_t, kReservedSize> default_reserved();
 // Nothing when the file would pass 4 GiB (positions are 32 bits).
-std::optional<std::vector<uint8_t>> write_document(const DocumentContents& parts, uint64_t image_length);
+std::optional<std::vector<uint8_t>> write_document(const DocumentContents& parts,
+                                                   uint64_t image_length);
 // The same document without its text area: signature, table end, reserved bytes and the sorted
 // table. The scrambled text area follows it (scramble() in pieces while writing).
 std::optional<std::vector<uint8_t>> write_document_head(const DocumentContents& parts,

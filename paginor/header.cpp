@@ -69,8 +69,8 @@ struct Reader {
   std::optional<uint32_t> number(size_t i, uint32_t max) {
     const auto v = parse_number(toks[i].text);
     if (!v) {
-      fail(toks[i].column, "\"" + std::string(toks[i].text) +
-                               "\" is not a number (write 31, 1Fh or 0x1F)");
+      fail(toks[i].column,
+           "\"" + std::string(toks[i].text) + "\" is not a number (write 31, 1Fh or 0x1F)");
       return std::nullopt;
     }
     if (*v > max) {
@@ -137,10 +137,10 @@ std::string character_value(uint16_t v) {
 
 const std::vector<std::string_view>& chapter_keys() {
   static const std::vector<std::string_view> keys = {
-      "type",   "cadre",     "style",       "ombre",      "attr-haut", "attr-bas",
-      "attr-texte", "attr-choisi", "attr-bouton", "statut", "titre",     "boutons",
-      "délimiteurs", "impression", "fond",     "fin",        "cr-final",  "octet-25",
-      "octet-48"};
+      "type",     "cadre",      "style",       "ombre",       "attr-haut",
+      "attr-bas", "attr-texte", "attr-choisi", "attr-bouton", "statut",
+      "titre",    "boutons",    "délimiteurs", "impression",  "fond",
+      "fin",      "cr-final",   "octet-25",    "octet-48"};
   return keys;
 }
 
@@ -212,10 +212,9 @@ std::vector<Token> tokens(std::string_view value, uint32_t value_column) {
   return out;
 }
 
-bool apply(std::string_view key, std::string_view value, uint32_t value_column,
-           ChapterSettings& s, Errors& errors) {
-  Reader r{tokens(value, value_column), errors,
-           value_column + notation::columns_of(value)};
+bool apply(std::string_view key, std::string_view value, uint32_t value_column, ChapterSettings& s,
+           Errors& errors) {
+  Reader r{tokens(value, value_column), errors, value_column + notation::columns_of(value)};
   ChapterRecord& rec = s.record;
   const auto one_number = [&](uint32_t max) -> std::optional<uint32_t> {
     if (!r.count(1, "one number")) return std::nullopt;
@@ -367,7 +366,8 @@ std::string value_of(std::string_view key, const ChapterSettings& s) {
     if (r.title_row == 0 && r.title_column == 0 && r.title_attribute == 0) return "non";
     return triple(r.title_row, r.title_column, r.title_attribute);
   }
-  if (key == "boutons") return character_value(r.button_open) + " " + character_value(r.button_close);
+  if (key == "boutons")
+    return character_value(r.button_open) + " " + character_value(r.button_close);
   if (key == "délimiteurs") {
     if (r.show_delimiters == 1) return "visibles";
     if (r.show_delimiters == 0) return "cachés";

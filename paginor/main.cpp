@@ -26,7 +26,8 @@ constexpr std::string_view kMainHelp =
     "Writes the hypertext document that the VOLUMINA reader carries after its executable image.\n"
     "\n"
     "Commands:\n"
-    "  bind SOURCES... --reader READER -o OUTPUT   compile the sources, bind them to a copy of READER\n"
+    "  bind SOURCES... --reader READER -o OUTPUT   compile the sources, bind them to a copy of "
+    "READER\n"
     "  check SOURCES...                            report every problem of the sources\n"
     "  extract BOUND -o DIR                        recover the sources of a bound reader\n"
     "  list BOUND                                  show the chapter table of a bound reader\n"
@@ -39,7 +40,8 @@ constexpr std::string_view kBindHelp =
     "Usage: paginor bind SOURCES... --reader READER -o OUTPUT [--check]\n"
     "Compiles the chapter sources and writes OUTPUT: the executable image of READER (a bare\n"
     "volumina-reader, or any ELF or MZ executable) followed by the document. A document already\n"
-    "bound to READER is replaced. OUTPUT keeps READER's permission bits, the execute bit with them.\n"
+    "bound to READER is replaced. OUTPUT keeps READER's permission bits, the execute bit with "
+    "them.\n"
     "The chapter table is sorted by name (unsigned bytes); the texts follow in source order.\n"
     "\n"
     "  --reader READER, --reader=READER   the program to bind the document to\n"
@@ -54,7 +56,8 @@ constexpr std::string_view kCheckHelp =
     "Usage: paginor check SOURCES...\n"
     "Reports every problem of the sources at once, one a line: file:line:column: severity: text.\n"
     "Errors: syntax, characters outside code page 437, names twice or longer than 20, no\n"
-    "\"Sommaire\", buttons and BOUTON lines whose first 20 characters name no chapter, backgrounds\n"
+    "\"Sommaire\", buttons and BOUTON lines whose first 20 characters name no chapter, "
+    "backgrounds\n"
     "without their \"Fond\" chapter, script lines the interpreter rejects, lines over 220\n"
     "characters. Warnings: lines wider than the 132-cell page, and other surprises. Notes: script\n"
     "lines that start programs.\n"
@@ -146,7 +149,8 @@ struct Compiled {
 Compiled compile_sources(const std::vector<std::string>& paths) {
   Compiled c;
   paginor::files::Sources sources = paginor::files::read_sources(paths);
-  for (const std::string& e : sources.errors) std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
+  for (const std::string& e : sources.errors)
+    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
   c.read_ok = sources.errors.empty();
   c.result = paginor::compile(std::move(sources.files));
   return c;
@@ -327,7 +331,8 @@ int main(int argc, char** argv) {
     return kOk;
   }
   if (command == "--version") {
-    std::printf("paginor (document signature \"%s\")\n", std::string(paginor::kSignatureText).c_str());
+    std::printf("paginor (document signature \"%s\")\n",
+                std::string(paginor::kSignatureText).c_str());
     return kOk;
   }
   if (command == "bind") return bind(args);

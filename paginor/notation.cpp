@@ -107,8 +107,8 @@ OneChar one_char(std::string_view text, size_t& pos, bool in_line) {
   if (!byte) {
     std::string shown;
     pc::cp437::append_utf8(shown, *cp);
-    out.error = "character \"" + shown + "\" (" + code_point_name(*cp) +
-                ") has no place in code page 437";
+    out.error =
+        "character \"" + shown + "\" (" + code_point_name(*cp) + ") has no place in code page 437";
     return out;
   }
   if (*byte == 0x0D && in_line) {
@@ -158,7 +158,8 @@ bool decode(std::string_view text, uint32_t first_column, std::string& out,
       }
       out.append(text.data() + pos, end - pos);
       if (columns) {
-        for (size_t k = pos; k < end; ++k) columns->push_back(column + static_cast<uint32_t>(k - pos));
+        for (size_t k = pos; k < end; ++k)
+          columns->push_back(column + static_cast<uint32_t>(k - pos));
       }
       column += static_cast<uint32_t>(end - pos);
       pos = end;
@@ -223,7 +224,8 @@ bool decode(std::string_view text, uint32_t first_column, std::string& out,
         continue;
       }
     }
-    fail(at, "unknown notation after \"{\": write {{ for a brace, {XX} for a byte, {N*C} for a run");
+    fail(at,
+         "unknown notation after \"{\": write {{ for a brace, {XX} for a byte, {N*C} for a run");
     emit('{', at);
     ++pos;
     ++column;

@@ -206,11 +206,16 @@ void expand_runs(std::string& text, size_t capacity) {
 
 std::string_view script_error_text(int code) {
   switch (code) {
-    case 1: return "Valeur(s) Hors-Limites autorisées";
-    case 2: return "Nombre de Paramètres incorrect";
-    case 3: return "Programme Externe non-trouvé !";
-    case 4: return "Erreur de syntaxe";
-    case 5: return "Chapitre à appeler non précisé !";
+    case 1:
+      return "Valeur(s) Hors-Limites autorisées";
+    case 2:
+      return "Nombre de Paramètres incorrect";
+    case 3:
+      return "Programme Externe non-trouvé !";
+    case 4:
+      return "Erreur de syntaxe";
+    case 5:
+      return "Chapitre à appeler non précisé !";
   }
   return "";
 }
@@ -225,8 +230,8 @@ ScriptLine script_line(std::string_view stored) {
   skip_blanks(work);
   if (work.empty()) return out;
 
-  static constexpr std::string_view kWords[] = {"REM",    "PAUSE",     "CLS",      "ECRIT",
-                                                "CADRE",  "TEMPO",     "SCROLL",   "BOUTON",
+  static constexpr std::string_view kWords[] = {"REM",       "PAUSE",    "CLS",     "ECRIT",
+                                                "CADRE",     "TEMPO",    "SCROLL",  "BOUTON",
                                                 "SOURISOFF", "SOURISON", "BREAKON", "BREAKOFF"};
   std::string_view word;
   for (std::string_view w : kWords) {

@@ -33,7 +33,7 @@ struct RenderedLine {
   std::array<uint8_t, kPageWidth> chars{};
   std::array<uint8_t, kPageWidth> attributes{};
   std::array<int32_t, kPageWidth> source{};  // byte of the line that made the cell; -1: filling
-  uint32_t width = 0;        // cells the text asks for before the cut at 132
+  uint32_t width = 0;                        // cells the text asks for before the cut at 132
   int32_t cut_at = -1;       // byte index of the first cell past 132 (when width > 132)
   int32_t cut_code_at = -1;  // an attribute or run code that the end of the line cuts short
   int32_t nul_at = -1;       // a 00h byte met as a character: the line's text ends there
@@ -44,11 +44,11 @@ struct RenderedLine {
 RenderedLine render_line(std::span<const uint8_t> line, const ChapterRecord& chapter);
 
 struct Button {
-  uint32_t cell = 0;          // of the opening character, 0-based
-  int32_t source = -1;        // byte of the line that made the opening character
-  bool closed = false;        // a closing character follows on the same line
-  std::string label;          // as read from the cells (at most 78 characters)
-  Name target{};              // the first 20 characters of the label, blank-padded: the lookup
+  uint32_t cell = 0;    // of the opening character, 0-based
+  int32_t source = -1;  // byte of the line that made the opening character
+  bool closed = false;  // a closing character follows on the same line
+  std::string label;    // as read from the cells (at most 78 characters)
+  Name target{};        // the first 20 characters of the label, blank-padded: the lookup
 };
 // Every opening character in the cells starts a button, as FindButton meets them.
 std::vector<Button> buttons(const RenderedLine& line, const ChapterRecord& chapter);
@@ -57,21 +57,21 @@ std::vector<Button> buttons(const RenderedLine& line, const ChapterRecord& chapt
 
 // The outcome of one script line as RunScript would run it.
 enum class ScriptAction {
-  kNothing,    // empty or blank line
-  kComment,    // REM
-  kCommand,    // a command that runs
-  kIgnoredCls, // CLS with an attribute of 256 or more: does nothing, says nothing
-  kLink,       // BOUTON with a name: target holds the looked-up name
-  kProgram,    // not a command word: an external program
-  kError,      // the script error box
+  kNothing,     // empty or blank line
+  kComment,     // REM
+  kCommand,     // a command that runs
+  kIgnoredCls,  // CLS with an attribute of 256 or more: does nothing, says nothing
+  kLink,        // BOUTON with a name: target holds the looked-up name
+  kProgram,     // not a command word: an external program
+  kError,       // the script error box
 };
 struct ScriptLine {
   ScriptAction action = ScriptAction::kNothing;
-  std::string_view word;   // the command word matched
-  int error_code = 0;      // 1-5, the codes of the script error box, for kError
-  Name target{};           // kLink
-  std::string program;     // kProgram: the program name as RunExternal takes it
-  std::string arguments;   // kProgram
+  std::string_view word;  // the command word matched
+  int error_code = 0;     // 1-5, the codes of the script error box, for kError
+  Name target{};          // kLink
+  std::string program;    // kProgram: the program name as RunExternal takes it
+  std::string arguments;  // kProgram
 };
 ScriptLine script_line(std::string_view stored);
 std::string_view script_error_text(int code);  // the French message of the error box

@@ -12,9 +12,7 @@ namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t'; }
 
-bool blank_only(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), is_blank);
-}
+bool blank_only(std::string_view s) { return std::all_of(s.begin(), s.end(), is_blank); }
 
 std::string_view trim_blanks(std::string_view s, size_t* leading = nullptr) {
   size_t a = 0;
@@ -25,9 +23,7 @@ std::string_view trim_blanks(std::string_view s, size_t* leading = nullptr) {
   return s.substr(a, b - a);
 }
 
-std::string shown_name(const Name& name) {
-  return notation::encode_value(trimmed_name(name));
-}
+std::string shown_name(const Name& name) { return notation::encode_value(trimmed_name(name)); }
 
 class FileParser {
  public:
@@ -149,7 +145,8 @@ class FileParser {
 
     if (k == "réservé" || k == "signature") {
       if (!preamble) {
-        error(number, 2, "@" + k + " is a key of the whole document: it goes before the first chapter");
+        error(number, 2,
+              "@" + k + " is a key of the whole document: it goes before the first chapter");
         return;
       }
       document_key(k, value, value_column, number);
@@ -205,7 +202,8 @@ class FileParser {
     } else {
       const auto toks = header::tokens(value, value_column);
       if (toks.size() != 3) {
-        error(number, value_column, "@signature holds three numbers: bytes 36 to 38 of the signature");
+        error(number, value_column,
+              "@signature holds three numbers: bytes 36 to 38 of the signature");
         return;
       }
       std::array<uint8_t, 3> tail{};
@@ -340,10 +338,9 @@ uint32_t Document::relative_position(const Chapter& c) const {
 }
 
 const Chapter* Document::find(const Name& name) const {
-  const auto it = std::lower_bound(by_name_.begin(), by_name_.end(), name,
-                                   [&](uint32_t i, const Name& n) {
-                                     return name_less(chapters[i].settings.record.name, n);
-                                   });
+  const auto it = std::lower_bound(
+      by_name_.begin(), by_name_.end(), name,
+      [&](uint32_t i, const Name& n) { return name_less(chapters[i].settings.record.name, n); });
   if (it == by_name_.end() || chapters[*it].settings.record.name != name) return nullptr;
   return &chapters[*it];
 }
@@ -362,14 +359,14 @@ Location Document::locate(uint32_t area_offset) const {
       std::vector<uint32_t> columns;
       notation::decode(text, 1, bytes, nullptr, &columns);
       const uint32_t k = area_offset - l.offset;
-      const uint32_t column =
-          k < columns.size() ? columns[k] : notation::columns_of(text) + 1;
+      const uint32_t column = k < columns.size() ? columns[k] : notation::columns_of(text) + 1;
       return {l.file, l.line, column};
     }
   }
   // An end line: the heading of the chapter whose text holds it.
-  const auto c = std::upper_bound(chapters.begin(), chapters.end(), area_offset,
-                                  [](uint32_t off, const Chapter& ch) { return off < ch.text_offset; });
+  const auto c =
+      std::upper_bound(chapters.begin(), chapters.end(), area_offset,
+                       [](uint32_t off, const Chapter& ch) { return off < ch.text_offset; });
   if (c != chapters.begin()) return (c - 1)->heading;
   return {0, 1, 1};
 }
@@ -416,20 +413,20 @@ CompileResult compile(std::vector<SourceFile> files) {
       ++steps;
     }
     if (!target) {
-      res.diagnostics.push_back({c.same_text_at, Severity::kError,
-                                 "@même-texte names no chapter of the sources"});
+      res.diagnostics.push_back(
+          {c.same_text_at, Severity::kError, "@même-texte names no chapter of the sources"});
       c.text_owner = static_cast<int32_t>(i);
     } else if (target->same_text_as) {
-      res.diagnostics.push_back({c.same_text_at, Severity::kError,
-                                 "@même-texte goes round in a circle"});
+      res.diagnostics.push_back(
+          {c.same_text_at, Severity::kError, "@même-texte goes round in a circle"});
       c.text_owner = static_cast<int32_t>(i);
     } else {
       c.text_owner = static_cast<int32_t>(target - doc.chapters.data());
     }
   }
   if (doc.text_area.size() > UINT32_MAX - (1u << 20)) {
-    res.diagnostics.push_back({{0, 1, 1}, Severity::kError,
-                               "the texts pass 4 GiB: text positions are 32 bits"});
+    res.diagnostics.push_back(
+        {{0, 1, 1}, Severity::kError, "the texts pass 4 GiB: text positions are 32 bits"});
   }
   return res;
 }

@@ -23,8 +23,8 @@ struct SourceFile {
 // position, and how its stored text ends.
 struct ChapterSettings {
   ChapterRecord record;
-  bool end_line = true;   // an end line (FEh) follows the body
-  bool final_cr = true;   // the last stored line (the end line, if any) ends with CR
+  bool end_line = true;  // an end line (FEh) follows the body
+  bool final_cr = true;  // the last stored line (the end line, if any) ends with CR
   bool operator==(const ChapterSettings&) const = default;
 };
 // The settings of a plain page when the sources say nothing.
@@ -32,7 +32,7 @@ ChapterSettings default_settings();
 
 // One line of a chapter's body as stored in the text area, without its CR.
 struct BodyLine {
-  uint32_t offset = 0;         // in the text area
+  uint32_t offset = 0;  // in the text area
   uint32_t size = 0;
   uint32_t file = 0;
   uint32_t line = 0;           // 1-based
@@ -49,7 +49,8 @@ struct Chapter {
   uint32_t line_count = 0;
   std::optional<Name> same_text_as;  // shares the text of that chapter (no text of its own)
   Location same_text_at;
-  int32_t text_owner = -1;   // the chapter whose text it shows: itself, or the end of the alias chain
+  int32_t text_owner =
+      -1;  // the chapter whose text it shows: itself, or the end of the alias chain
 };
 
 struct Document {

@@ -124,10 +124,14 @@ ImageLengthResult image_length(std::span<const uint8_t> f) {
 
 std::string_view image_kind_name(ImageKind kind) {
   switch (kind) {
-    case ImageKind::kDos: return "DOS MZ";
-    case ImageKind::kElf32: return "ELF 32-bit";
-    case ImageKind::kElf64: return "ELF 64-bit";
-    case ImageKind::kOther: return "no executable header";
+    case ImageKind::kDos:
+      return "DOS MZ";
+    case ImageKind::kElf32:
+      return "ELF 32-bit";
+    case ImageKind::kElf64:
+      return "ELF 64-bit";
+    case ImageKind::kOther:
+      return "no executable header";
   }
   return "?";
 }

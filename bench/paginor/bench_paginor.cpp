@@ -52,7 +52,8 @@ struct Fixture {
     }
     s += "@@ Sommaire\n[Chapitre 0]\n";
     source_bytes = s.size();
-    std::ofstream(source_path, std::ios::binary).write(s.data(), static_cast<std::streamsize>(s.size()));
+    std::ofstream(source_path, std::ios::binary)
+        .write(s.data(), static_cast<std::streamsize>(s.size()));
     std::filesystem::copy_file("/proc/self/exe", reader_path);
   }
   ~Fixture() { std::filesystem::remove_all(dir); }

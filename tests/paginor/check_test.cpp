@@ -10,9 +10,9 @@
 namespace paginor {
 namespace {
 
+using testing::all_diagnostics;
 using ::testing::HasSubstr;
 using ::testing::Not;
-using testing::all_diagnostics;
 
 constexpr std::string_view kSommaire = "@@ Sommaire\nx\n";
 
@@ -49,16 +49,16 @@ TEST(Check, EveryDiagnostic) {
       {"button not closed", "@@ Sommaire\nVoir [Sommaire\n",
        "t.pag:2:6: error: button not closed on its line"},
       {"empty button", "@@ Sommaire\nVoir []\n", "t.pag:2:6: error: empty button"},
-      {"opening character written after a backquote still opens",
-       "@@ Sommaire\n`[Nulle part]\n", "t.pag:2:1: error: button \"Nulle part\" names no chapter"},
+      {"opening character written after a backquote still opens", "@@ Sommaire\n`[Nulle part]\n",
+       "t.pag:2:1: error: button \"Nulle part\" names no chapter"},
       {"background without Fond", "@@ Sommaire\n@fond 3\nx\n",
        "t.pag:2:7: error: background 3 needs a chapter \"Fond003\", and there is none"},
       {"background default from the preamble", "@fond 12\n@@ Sommaire\nx\n",
        "t.pag:1:7: error: background 12 needs a chapter \"Fond012\""},
       {"line over 220", "@@ Sommaire\n" + l221 + "\n",
        "t.pag:2:221: error: line of 221 characters: the reader cuts lines after 220"},
-      {"line over 220 counts stored bytes", "@@ Sommaire\n" + std::string(73, 'c') + "{200*x}" +
-                                                std::string(145, 'd') + "\n",
+      {"line over 220 counts stored bytes",
+       "@@ Sommaire\n" + std::string(73, 'c') + "{200*x}" + std::string(145, 'd') + "\n",
        "t.pag:2:225: error: line of 221 characters"},
       {"line of exactly 220", "@@ Sommaire\n" + l220 + "\n",
        "t.pag:2:1: warning: line of exactly 220 characters"},
@@ -68,8 +68,7 @@ TEST(Check, EveryDiagnostic) {
        "t.pag:2:34: warning: this line takes 138 cells"},
       {"cut attribute code", "@@ Sommaire\nabc`01\n",
        "t.pag:2:4: warning: an attribute code cut short by the end of the line"},
-      {"cut run code", "@@ Sommaire\nabc{03}{05}\n",
-       "t.pag:2:4: warning: a run code cut short"},
+      {"cut run code", "@@ Sommaire\nabc{03}{05}\n", "t.pag:2:4: warning: a run code cut short"},
       {"end line in the middle", "@@ Sommaire\na\n\u25A0\nb\n",
        "t.pag:3:1: warning: a line that begins with FEh (\u25A0) is an end line"},
       {"end line first", "@@ Sommaire\n{FE}\nb\n",
@@ -109,10 +108,11 @@ TEST(Check, EveryDiagnostic) {
        "\"/x y\""},
       {"script: command processor", "@@ Sommaire\n@type E\n* DIR\n",
        "note: not a command word: runs \"DIR\" through the command processor"},
-      {"script: a long line is split before it runs", "@@ Sommaire\n@type E\nREM " +
-                                                           std::string(216, 'r') + "TEMPO 999\n",
+      {"script: a long line is split before it runs",
+       "@@ Sommaire\n@type E\nREM " + std::string(216, 'r') + "TEMPO 999\n",
        "t.pag:3:221: error: script line rejected: TEMPO value out of range"},
-      {"shared text, other buttons", "@@ Sommaire\n[A] <x\n@@ A\n@même-texte Sommaire\n@boutons < >\n",
+      {"shared text, other buttons",
+       "@@ Sommaire\n[A] <x\n@@ A\n@même-texte Sommaire\n@boutons < >\n",
        "error: in chapter \"A\", which shows this text: button not closed"},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,8 @@
 // The paginor program: commands, exit statuses, files, the example issue.
-#include <sys/stat.h>
-#include <sys/wait.h>
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -98,7 +97,8 @@ TEST_F(Cli, TheExampleIssueChecksAndBinds) {
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_EQ(check.output, "");
 
-  const Outcome bind = run("bind " PAGINOR_EXAMPLES " --reader " + at("reader") + " -o " + at("bound"));
+  const Outcome bind =
+      run("bind " PAGINOR_EXAMPLES " --reader " + at("reader") + " -o " + at("bound"));
   ASSERT_EQ(bind.status, 0) << bind.output;
   struct stat st {};
   ASSERT_EQ(stat(at("bound").c_str(), &st), 0);
@@ -121,7 +121,8 @@ TEST_F(Cli, TheExampleIssueChecksAndBinds) {
   EXPECT_TRUE(slurp(at("again")) == bound);
 
   // Binding to a bound reader replaces its document.
-  const Outcome rebind = run("bind " PAGINOR_EXAMPLES " --reader " + at("bound") + " -o " + at("re"));
+  const Outcome rebind =
+      run("bind " PAGINOR_EXAMPLES " --reader " + at("bound") + " -o " + at("re"));
   ASSERT_EQ(rebind.status, 0) << rebind.output;
   EXPECT_TRUE(slurp(at("re")) == bound);
 }
@@ -130,7 +131,8 @@ TEST_F(Cli, ADosReaderOverSixtyFourKilobytes) {
   const auto exe = paginor::testing::dos_executable(70000);
   spit(dir_ / "VOLUMINA.EXE", std::string(exe.begin(), exe.end()) + "overlay bytes");
   spit(dir_ / "a.pag", "@@ Sommaire\nBonjour\n");
-  const Outcome bind = run("bind " + at("a.pag") + " --reader " + at("VOLUMINA.EXE") + " -o " + at("B.EXE"));
+  const Outcome bind =
+      run("bind " + at("a.pag") + " --reader " + at("VOLUMINA.EXE") + " -o " + at("B.EXE"));
   EXPECT_EQ(bind.status, 0);
   EXPECT_THAT(bind.output, HasSubstr("the 13 bytes after its executable image are no document"));
   const Outcome list = run("list " + at("B.EXE"));
@@ -145,24 +147,31 @@ TEST_F(Cli, ErrorsInTheSources) {
   EXPECT_EQ(check.status, 1);
   EXPECT_THAT(check.output, HasSubstr(at("bad.pag") + ":2:10: error: character \"€\""));
   EXPECT_THAT(check.output, HasSubstr(at("bad.pag") + ":3:1: error: button \"Nulle part\""));
-  EXPECT_THAT(check.output, HasSubstr(at("bad.pag") + ":4:4: error: chapter \"Sommaire\" is defined twice"));
+  EXPECT_THAT(check.output,
+              HasSubstr(at("bad.pag") + ":4:4: error: chapter \"Sommaire\" is defined twice"));
   EXPECT_THAT(check.output, HasSubstr("paginor: 3 errors, 0 warnings"));
 
-  const Outcome bind = run("bind " + at("bad.pag") + " --reader " + at("reader") + " -o " + at("out"));
+  const Outcome bind =
+      run("bind " + at("bad.pag") + " --reader " + at("reader") + " -o " + at("out"));
   EXPECT_EQ(bind.status, 1);
   EXPECT_THAT(bind.output, HasSubstr("nothing bound"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
 
   // Without --check, bind makes documents that check would refuse (reader tests need them).
   spit(dir_ / "nosommaire.pag", "@@ Ailleurs\n[Nulle part]\n");
-  EXPECT_EQ(run("bind " + at("nosommaire.pag") + " --reader " + at("reader") + " -o " + at("o1")).status, 0);
-  const Outcome strict = run("bind --check " + at("nosommaire.pag") + " --reader " + at("reader") + " -o " + at("o2"));
+  EXPECT_EQ(
+      run("bind " + at("nosommaire.pag") + " --reader " + at("reader") + " -o " + at("o1")).status,
+      0);
+  const Outcome strict =
+      run("bind --check " + at("nosommaire.pag") + " --reader " + at("reader") + " -o " + at("o2"));
   EXPECT_EQ(strict.status, 1);
   EXPECT_THAT(strict.output, HasSubstr("no chapter \"Sommaire\""));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "o2"));
 
   EXPECT_EQ(run("check " + at("absent.pag")).status, 1);
-  EXPECT_EQ(run("bind " + at("nosommaire.pag") + " --reader " + at("absent") + " -o " + at("o3")).status, 1);
+  EXPECT_EQ(
+      run("bind " + at("nosommaire.pag") + " --reader " + at("absent") + " -o " + at("o3")).status,
+      1);
 }
 
 TEST_F(Cli, BadBoundFilesAreReportedClearly) {
@@ -171,14 +180,16 @@ TEST_F(Cli, BadBoundFilesAreReportedClearly) {
   };
   const std::string reader = slurp(at("reader"));
   spit(dir_ / "a.pag", "@@ Sommaire\nx\n");
-  ASSERT_EQ(run("bind " + at("a.pag") + " --reader " + at("reader") + " -o " + at("good")).status, 0);
+  ASSERT_EQ(run("bind " + at("a.pag") + " --reader " + at("reader") + " -o " + at("good")).status,
+            0);
   const std::string good = slurp(at("good"));
   std::string version = good;
   version[reader.size() + 12] = '0';
   const Case cases[] = {
       {"bare reader", reader, "no document after the ELF 64-bit image"},
       {"other version", version, "document of another version: signature \"PAGINOR V2.40"},
-      {"table cut short", good.substr(0, reader.size() + 80), "the chapter table runs past the end"},
+      {"table cut short", good.substr(0, reader.size() + 80),
+       "the chapter table runs past the end"},
       {"texts cut short", good.substr(0, good.size() - 2), ""},
       {"not a program", "bonjour", "no document"},
       {"empty", "", "no document"},

@@ -146,9 +146,12 @@ std::optional<uint32_t> find_chapter(const std::vector<uint8_t>& f, std::string_
   const Name search = *pad_name(name.substr(0, 20));
   const uint64_t n = (d->table_end - d->table_start()) / 66;
   const auto record = [&](uint64_t k) {
-    return decode_record(std::span<const uint8_t, 66>(f.data() + d->table_start() + (k - 1) * 66, 66));
+    return decode_record(
+        std::span<const uint8_t, 66>(f.data() + d->table_start() + (k - 1) * 66, 66));
   };
-  const auto cmp = [&](const ChapterRecord& r) { return std::memcmp(search.data(), r.name.data(), 20); };
+  const auto cmp = [&](const ChapterRecord& r) {
+    return std::memcmp(search.data(), r.name.data(), 20);
+  };
   if (n == 0) return std::nullopt;
   if (n == 1) {
     const auto r = record(1);

@@ -131,8 +131,8 @@ TEST(RoundTrip, ExtractWritesDefaultsAndOnlyTheDifferences) {
 std::vector<uint8_t> random_document(std::mt19937& rng, size_t image) {
   const auto byte = [&] { return static_cast<uint8_t>(rng()); };
   // Text bytes with many line ends, end marks and the notation's own characters.
-  const uint8_t favourites[] = {0x0D, 0x0D, 0x0D, 0xFE, '@', ' ', '\t', '{', '}', 0x03, 0x00,
-                                0xFF, 'a', 'b', 0x0A, '#', 0xFE, 0x0D};
+  const uint8_t favourites[] = {0x0D, 0x0D, 0x0D, 0xFE, '@', ' ',  '\t', '{',  '}',
+                                0x03, 0x00, 0xFF, 'a',  'b', 0x0A, '#',  0xFE, 0x0D};
   const auto text_byte = [&]() -> uint8_t {
     return rng() % 2 ? favourites[rng() % sizeof favourites] : byte();
   };
@@ -152,7 +152,8 @@ std::vector<uint8_t> random_document(std::mt19937& rng, size_t image) {
   while (names.size() < count) {
     const size_t length = rng() % 21;
     std::string n;
-    for (size_t i = 0; i < length; ++i) n += static_cast<char>(rng() % 3 ? 'A' + rng() % 26 : byte());
+    for (size_t i = 0; i < length; ++i)
+      n += static_cast<char>(rng() % 3 ? 'A' + rng() % 26 : byte());
     names.insert(*pad_name(n));
   }
   auto name = names.begin();

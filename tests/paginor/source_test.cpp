@@ -11,8 +11,8 @@
 namespace paginor {
 namespace {
 
-using ::testing::HasSubstr;
 using testing::compile_text;
+using ::testing::HasSubstr;
 
 std::string decoded(std::string_view text) {
   std::string out;
@@ -207,9 +207,11 @@ TEST(Source, SyntaxErrorsWithFileLineAndColumn) {
   };
   const Case cases[] = {
       {"texte\n@@ A\n", "t.pag:1:1: error: text before the first chapter"},
-      {"@@ A\nx\n@cadre 1 1 1 1\n", "t.pag:3:1: error: a line beginning with \"@\" inside the text"},
+      {"@@ A\nx\n@cadre 1 1 1 1\n",
+       "t.pag:3:1: error: a line beginning with \"@\" inside the text"},
       {"@@ A\n@couleur 7\n", "t.pag:2:2: error: unknown header key \"@couleur\""},
-      {"@@ A\n@style 1\n@style 2\n", "t.pag:3:2: error: @style is given twice here (first at line 2)"},
+      {"@@ A\n@style 1\n@style 2\n",
+       "t.pag:3:2: error: @style is given twice here (first at line 2)"},
       {"@@ A\n@style 300\n", "t.pag:2:8: error: 300 is above 255"},
       {"@@ A\n@cadre 1 2 3\n", "t.pag:2:13: error: expected top, left, bottom and right"},
       {"@@ A\n@cadre 1 2 x 4\n", "t.pag:2:12: error: \"x\" is not a number"},
@@ -218,7 +220,8 @@ TEST(Source, SyntaxErrorsWithFileLineAndColumn) {
       {"@@ A\n@boutons [\n", "t.pag:2:11: error: expected the opening and the closing character"},
       {"@@ A\n@boutons ab ]\n", "t.pag:2:10: error: expected one character"},
       {"@@ \n", "t.pag:1:4: error: a chapter needs a name"},
-      {"@@ 123456789012345678901\n", "t.pag:1:4: error: name of 21 characters: names have at most 20"},
+      {"@@ 123456789012345678901\n",
+       "t.pag:1:4: error: name of 21 characters: names have at most 20"},
       {"@@ A\n@fin peut-être\n", "t.pag:2:6: error: expected oui or non"},
       {"@@ A\n@réservé abc\n", "t.pag:2:2: error: @réservé is a key of the whole document"},
       {"@réservé abc\n", "t.pag:1:10: error: @réservé holds exactly 16 characters, not 3"},
@@ -226,11 +229,16 @@ TEST(Source, SyntaxErrorsWithFileLineAndColumn) {
       {"@même-texte A\n", "t.pag:1:2: error: @même-texte belongs to a chapter"},
       {"@@ A\n@même-texte Z\n", "t.pag:2:13: error: @même-texte names no chapter"},
       {"@@ A\n@même-texte B\n@@ B\n@même-texte A\n", "t.pag:2:13: error: @même-texte goes round"},
-      {"@@ A\n@même-texte B\nx\n@@ B\n", "t.pag:3:1: error: a chapter with @même-texte has no text"},
-      {"@@ A\n  prix : 5 €\n", "t.pag:2:12: error: character \"€\" (U+20AC) has no place in code page 437"},
+      {"@@ A\n@même-texte B\nx\n@@ B\n",
+       "t.pag:3:1: error: a chapter with @même-texte has no text"},
+      {"@@ A\n  prix : 5 €\n",
+       "t.pag:2:12: error: character \"€\" (U+20AC) has no place in code page 437"},
       {"@@ Café ✓\n", "t.pag:1:9: error: character \"✓\""},
-      {"@@ A\n@@ B\n@@ A\n", "t.pag:3:4: error: chapter \"A\" is defined twice (names are compared on 20 characters); first at t.pag:1"},
-      {"@@ 12345678901234567890\n@@ 12345678901234567890\n", "t.pag:2:4: error: chapter \"12345678901234567890\" is defined twice"},
+      {"@@ A\n@@ B\n@@ A\n",
+       "t.pag:3:4: error: chapter \"A\" is defined twice (names are compared on 20 characters); "
+       "first at t.pag:1"},
+      {"@@ 12345678901234567890\n@@ 12345678901234567890\n",
+       "t.pag:2:4: error: chapter \"12345678901234567890\" is defined twice"},
   };
   for (const Case& c : cases) {
     const auto r = compile_text(c.source);
@@ -244,7 +252,8 @@ TEST(Source, DocumentKeysMustAgreeAcrossFiles) {
   const auto ok = compile({{"a.pag", "@signature 1 2 3\n@@ A\n"}, {"b.pag", "@signature 1 2 3\n"}});
   EXPECT_TRUE(ok.ok());
   EXPECT_EQ(ok.document.signature_tail, (std::array<uint8_t, 3>{1, 2, 3}));
-  const auto bad = compile({{"a.pag", "@signature 1 2 3\n@@ A\n"}, {"b.pag", "@signature 1 2 4\n"}});
+  const auto bad =
+      compile({{"a.pag", "@signature 1 2 3\n@@ A\n"}, {"b.pag", "@signature 1 2 4\n"}});
   EXPECT_THAT(format_diagnostics(bad.diagnostics, {"a.pag", "b.pag"}),
               HasSubstr("b.pag:1:12: error: @signature differs from the value given in a.pag:1"));
   const auto reserved = compile_text("@réservé 0123456789{41}{42}{43}{44}{45}{20}\n@@ A\n");
@@ -264,7 +273,8 @@ std::vector<std::string> reader_lines(std::string_view area, uint32_t start = 0)
 TEST(PageLines, SplitAt220AndEndLines) {
   const std::string l220(220, 'x'), l221(221, 'y');
   EXPECT_EQ(reader_lines(l220 + "\r\xFE\r"), (std::vector<std::string>{l220, ""}));
-  EXPECT_EQ(reader_lines(l221 + "\r\xFE\r"), (std::vector<std::string>{std::string(220, 'y'), "y"}));
+  EXPECT_EQ(reader_lines(l221 + "\r\xFE\r"),
+            (std::vector<std::string>{std::string(220, 'y'), "y"}));
   EXPECT_EQ(reader_lines("a\rb\r\xFE\rc\r"), (std::vector<std::string>{"a", "b"}));
   // A text position on the previous chapter's end line: the end line is skipped.
   EXPECT_EQ(reader_lines("a\r\xFE\rb\r\xFE\r", 2), (std::vector<std::string>{"b"}));

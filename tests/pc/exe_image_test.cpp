@@ -20,22 +20,25 @@ TEST(ImageLength, DosRule) {
     uint64_t length;
   };
   const Case cases[] = {
-      {0, 200, 200 * 512},          // more than 64 KB, last-page count 0: a full last page
+      {0, 200, 200 * 512},  // more than 64 KB, last-page count 0: a full last page
       {0x1FF, 130, 129 * 512 + 0x1FF},
       {1, 1, 1},
       {0, 1, 512},
   };
   for (const Case& c : cases) {
-    std::vector<uint8_t> f = {'M', 'Z', static_cast<uint8_t>(c.last_page_bytes),
+    std::vector<uint8_t> f = {'M',
+                              'Z',
+                              static_cast<uint8_t>(c.last_page_bytes),
                               static_cast<uint8_t>(c.last_page_bytes >> 8),
-                              static_cast<uint8_t>(c.pages), static_cast<uint8_t>(c.pages >> 8)};
+                              static_cast<uint8_t>(c.pages),
+                              static_cast<uint8_t>(c.pages >> 8)};
     const auto r = image_length(f);
     ASSERT_TRUE(r.image) << r.error;
     EXPECT_EQ(r.image->kind, ImageKind::kDos);
     EXPECT_EQ(r.image->length, c.length);
   }
   EXPECT_FALSE(image_length(bytes(std::string_view("MZ\0\0\0\0", 6))).image);  // page count 0
-  EXPECT_FALSE(image_length(bytes("MZ\1")).image);        // truncated
+  EXPECT_FALSE(image_length(bytes("MZ\1")).image);                             // truncated
 }
 
 TEST(ImageLength, AnyOtherFileIsZero) {
@@ -125,8 +128,8 @@ TEST(ImageLength, ElfLargestEndOfTablesSegmentsAndSections) {
     ElfBuilder c;
     c.is64 = is64;
     const size_t entry = is64 ? 64 : 40;
-    const auto g = c.build({{0, 0x200}}, {{0, 0, 0}, {1, 0x200, 0x100}}, 0x40, 0x300,
-                           0x300 + 2 * entry);
+    const auto g =
+        c.build({{0, 0x200}}, {{0, 0, 0}, {1, 0x200, 0x100}}, 0x40, 0x300, 0x300 + 2 * entry);
     EXPECT_EQ(image_length(g).image->length, 0x300 + 2 * entry);
   }
 }
@@ -139,7 +142,9 @@ TEST(ImageLength, ElfProblems) {
   f[5] = 1;
   f.resize(0x50);  // the program header table runs past the end
   EXPECT_FALSE(image_length(f).image);
-  EXPECT_FALSE(image_length(bytes("\x7F" "ELF\2\1")).image);
+  EXPECT_FALSE(image_length(bytes("\x7F"
+                                  "ELF\2\1"))
+                   .image);
 }
 
 TEST(ImageLength, ThisTestProgramEndsWhereItsFileEnds) {
