@@ -1,0 +1,148 @@
+#include "reader/input/Fonction.hpp"
+
+#include <string_view>
+
+#include "pc/machine.hpp"
+#include "reader/input/SOURIS.hpp"
+#include "reader/input/Ticker.hpp"
+#include "reader/screen/Grafik.hpp"
+#include "reader/screen/Qvideo.hpp"
+
+namespace volumina {
+namespace {
+
+uint8_t Upper(uint8_t c) { return (c >= 'a' && c <= 'z') ? static_cast<uint8_t>(c - 0x20) : c; }
+
+void DrawLetter(char letter, int row, int column, uint8_t attribute) {
+  WriteString(std::string_view(&letter, 1), row, column, attribute);
+}
+
+// Puts the pointer back as it was before a wait that showed it.
+void RestorePointer(bool was_visible) {
+  if (was_visible) {
+    ShowPointer();
+  } else {
+    HidePointer();
+  }
+}
+
+}  // namespace
+
+void StartFonction() { StartTicker(); }
+
+void FlushKeyboard() {
+  pc::Regs r;
+  r.set_ah(0x0C);
+  r.set_al(0x0B);
+  pc::machine().int86(0x21, r);
+}
+
+bool KeyPressed() {
+  for (;;) {
+    pc::Regs status;
+    status.set_ah(0x01);
+    pc::machine().int86(0x16, status);
+    if (status.zero) return false;
+    if (status.al() != 0x03) return true;
+    pc::Regs take;  // Ctrl-C never reaches the program's key handling
+    take.set_ah(0x00);
+    pc::machine().int86(0x16, take);
+  }
+}
+
+void WaitKeyOrClick() {
+  FlushKeyboard();
+  bool was_visible = false;
+  if (MousePresent) {
+    was_visible = PointerVisible();
+    ShowPointer();
+  }
+  for (;;) {
+    if (MousePresent) {
+      LeftButton = false;
+      RightButton = false;
+      GetMouseState(LeftButton, RightButton, PointerX, PointerY);
+      if (LeftButton || RightButton) {
+        WaitButtonsReleased();
+        break;
+      }
+    }
+    if (KeyPressed()) break;
+  }
+  if (MousePresent) RestorePointer(was_visible);
+  FlushKeyboard();
+}
+
+char AskChoice(int row1, int column1, int row2, int column2, uint8_t selected_attribute,
+               uint8_t normal_attribute, char letter1, char letter2) {
+  const uint8_t upper1 = Upper(static_cast<uint8_t>(letter1));
+  const uint8_t upper2 = Upper(static_cast<uint8_t>(letter2));
+  const auto choose_first = [&] {
+    DrawLetter(letter1, row1, column1, selected_attribute);
+    DrawLetter(letter2, row2, column2, normal_attribute);
+  };
+  const auto choose_second = [&] {
+    DrawLetter(letter2, row2, column2, selected_attribute);
+    DrawLetter(letter1, row1, column1, normal_attribute);
+  };
+
+  FlushKeyboard();
+  bool chosen = false;
+  uint16_t code = 0;
+  if (MousePresent) {
+    const bool was_visible = PointerVisible();
+    for (;;) {
+      ShowPointer();
+      LeftButton = false;
+      RightButton = false;
+      GetMouseState(LeftButton, RightButton, PointerX, PointerY);
+      UpdatePointerCell();
+      if (LeftButton && PointerRow == row1 && PointerColumn == column1) {
+        code = upper1;
+        choose_first();
+        WaitButtonsReleased();
+        chosen = true;
+        break;
+      }
+      if ((LeftButton && PointerRow == row2 && PointerColumn == column2) || RightButton) {
+        code = upper2;
+        choose_second();
+        WaitButtonsReleased();
+        chosen = true;
+        break;
+      }
+      if (KeyPressed()) break;
+    }
+    RestorePointer(was_visible);
+  }
+  // The extended flag is not looked at: a scan code equal to a letter's code answers too.
+  if (!chosen) ReadKey(code);
+
+  const uint8_t answer = Upper(static_cast<uint8_t>(code & 0xFF));
+  if (answer == upper1) {
+    choose_first();
+    FlushKeyboard();
+    return letter1;
+  }
+  if (answer == upper2) {
+    choose_second();
+    FlushKeyboard();
+    return letter2;
+  }
+  FlushKeyboard();
+  return static_cast<char>(answer);
+}
+
+void Delay(uint16_t ticks) {
+  Ticks = 0;
+  while (Ticks <= ticks) pc::machine().idle(pc::WaitKind::tick);
+}
+
+void UpperCase(std::span<char> text) {
+  for (char& c : text) {
+    if (c == '\0') break;
+    c = static_cast<char>(Upper(static_cast<uint8_t>(c)));
+  }
+}
+
+}  // namespace volumina

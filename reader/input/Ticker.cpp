@@ -1,0 +1,36 @@
+#include "reader/input/Ticker.hpp"
+
+#include "pc/machine.hpp"
+
+namespace volumina {
+
+uint16_t Ticks = 0;
+
+namespace {
+
+pc::Vector previous_timer;
+
+}  // namespace
+
+void TickHandler(pc::Regs& regs) {
+  Ticks = static_cast<uint16_t>(Ticks + 1);
+  // Chain the previous handler as an interrupt would: through vector 08h, so that the BIOS's
+  // own handler (a null vector) runs as well and its clock keeps going.
+  pc::Machine& m = pc::machine();
+  const pc::Vector mine = m.get_vector(0x08);
+  m.set_vector(0x08, previous_timer);
+  m.raise(0x08, regs);
+  m.set_vector(0x08, mine);
+}
+
+void StartTicker() {
+  Ticks = 0;
+  pc::Machine& m = pc::machine();
+  if (m.get_vector(0x08).handler == TickHandler) return;
+  previous_timer = m.get_vector(0x08);
+  const pc::Vector saved = previous_timer;
+  m.add_exit_procedure([saved] { pc::machine().set_vector(0x08, saved); });
+  m.set_vector(0x08, pc::Vector{TickHandler});
+}
+
+}  // namespace volumina
