@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 
@@ -50,9 +51,17 @@ const auto start_time = std::chrono::steady_clock::now();
 int read_key() {
   std::fflush(stdout);
   if (!stdin_is_terminal()) return std::getchar();
+  // A key press comes from the keyboard, not from the line that formatted input has buffered:
+  // the line end of a number typed before stays for the next formatted read, as on DOS.
   RawTerminal raw;
-  int c = std::getchar();
-  if (c == 0x1B && buffered_input() == 0 && byte_ready(30)) {
+  unsigned char byte;
+  ssize_t n;
+  do {
+    n = read(STDIN_FILENO, &byte, 1);
+  } while (n < 0 && errno == EINTR);
+  if (n != 1) return -1;
+  const int c = byte;
+  if (c == 0x1B && byte_ready(30)) {
     // An escape sequence: the whole sequence is one key, reported as an extended key (0).
     while (byte_ready(5)) {
       unsigned char drop;
@@ -65,8 +74,7 @@ int read_key() {
 
 bool key_waiting() {
   std::fflush(stdout);
-  if (buffered_input() > 0) return true;
-  if (!stdin_is_terminal()) return byte_ready(0);
+  if (!stdin_is_terminal()) return buffered_input() > 0 || byte_ready(0);
   RawTerminal raw;
   return byte_ready(0);
 }

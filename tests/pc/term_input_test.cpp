@@ -1,0 +1,77 @@
+// The terminal's key and mouse sequences decoded into BIOS keys and mouse states.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "pc/hosts/term_input.hpp"
+
+namespace pc {
+namespace {
+
+std::vector<TermInput> decode(const std::string& bytes, bool wait_out_escape = true) {
+  TermInputDecoder d;
+  d.feed(bytes.data(), bytes.size(), 0);
+  std::vector<TermInput> out;
+  const uint64_t now = wait_out_escape ? TermInputDecoder::kEscTimeoutNs : 0;
+  while (auto in = d.next(now)) out.push_back(*in);
+  return out;
+}
+
+TEST(TermInput, KeySequencesGiveBiosCodes) {
+  const struct {
+    const char* bytes;
+    uint16_t word;
+  } cases[] = {
+      {"a", 0x1E61},           {"A", 0x1E41},          {"\r", 0x1C0D},
+      {"\x1b", 0x011B},        {"\t", 0x0F09},         {"\x1b[Z", 0x0F00},  // Shift-Tab
+      {"\x7f", 0x0E08},        {"\x1bOP", 0x3B00},     {"\x1b[11~", 0x3B00},  // F1 two ways
+      {"\x1b[[A", 0x3B00},     {"\x1b[21~", 0x4400},   {"\x1b[23~", 0x8500},  // F10, F11
+      {"\x1b[24~", 0x8600},    {"\x1b[1;3P", 0x6800},  {"\x1b\x1bOP", 0x6800},  // Alt-F1
+      {"\x1b[1;2P", 0x5400},   {"\x1b[15;5~", 0x6200}, {"\x1bp", 0x1900},       // Alt-p
+      {"\x1bP", 0x1900},       {"\x1b[6;5~", 0x7600},  {"\x1b[5;5~", 0x8400},   // Ctrl-PgDn/Up
+      {"\x1b[1;5H", 0x7700},   {"\x1b[A", 0x4800},     {"\x1bOB", 0x5000},
+      {"\x1b[H", 0x4700},      {"\x1b[4~", 0x4F00},    {"\x1b[2~", 0x5200},
+      {"\x1b[3~", 0x5300},     {"\x03", 0x2E03},       {"\x1bx", 0x2D00},
+      {"\xc3\xa9", 0x0082},    {" ", 0x3920},          {"\x1b[1;5C", 0x7400},
+  };
+  for (const auto& c : cases) {
+    const auto in = decode(c.bytes);
+    ASSERT_EQ(in.size(), 1u) << c.bytes + 1;
+    EXPECT_EQ(in[0].kind, TermInput::Kind::key);
+    EXPECT_EQ(in[0].key.word(), c.word) << c.bytes + 1;
+  }
+}
+
+TEST(TermInput, LoneEscapeWaitsForTheRestOfASequence) {
+  EXPECT_TRUE(decode("\x1b", false).empty());
+  TermInputDecoder d;
+  d.feed("\x1b", 1, 0);
+  EXPECT_FALSE(d.next(0));
+  d.feed("[B", 2, 1000);
+  const auto in = d.next(1000);
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->key.word(), 0x5000);
+}
+
+TEST(TermInput, SgrMouseTracksButtons) {
+  const auto in = decode("\x1b[<0;11;6M\x1b[<32;12;6M\x1b[<0;12;6m\x1b[<2;1;1M\x1b[<65;1;1M");
+  ASSERT_EQ(in.size(), 4u);  // the wheel is not a button
+  EXPECT_EQ(in[0].kind, TermInput::Kind::mouse);
+  EXPECT_EQ(in[0].column, 10);
+  EXPECT_EQ(in[0].row, 5);
+  EXPECT_EQ(in[0].buttons, 1);
+  EXPECT_EQ(in[1].column, 11);  // motion with the button held
+  EXPECT_EQ(in[1].buttons, 1);
+  EXPECT_EQ(in[2].buttons, 0);  // release
+  EXPECT_EQ(in[3].buttons, 2);  // right
+}
+
+TEST(TermInput, UnknownSequencesAreDropped) {
+  const auto in = decode("\x1b[99~x\x1b[?1;2c" "b");
+  ASSERT_EQ(in.size(), 2u);
+  EXPECT_EQ(in[0].key.ch, 'x');
+  EXPECT_EQ(in[1].key.ch, 'b');
+}
+
+}  // namespace
+}  // namespace pc
