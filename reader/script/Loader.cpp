@@ -15,8 +15,7 @@ std::string_view UpToNul(std::string_view text) { return text.substr(0, text.fin
 
 // "/C " (either case) before a command line given to the command processor.
 bool IsCommandSwitch(std::string_view tail) {
-  return tail.size() >= 3 && tail[0] == '/' && (tail[1] == 'C' || tail[1] == 'c') &&
-         tail[2] == ' ';
+  return tail.size() >= 3 && tail[0] == '/' && (tail[1] == 'C' || tail[1] == 'c') && tail[2] == ' ';
 }
 
 }  // namespace
