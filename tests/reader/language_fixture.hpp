@@ -64,9 +64,10 @@ inline void SetDosVariable(const std::string& name, std::optional<std::string> v
 class ScriptTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("script_test_" + std::to_string(getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // Short: script lines hold program names of at most 65 characters.
+    static int count = 0;
+    dir_ = std::filesystem::path("/tmp") /
+           ("st" + std::to_string(getpid()) + "_" + std::to_string(++count));
     std::filesystem::create_directories(dir_);
     recorded_starts.clear();
     recorded_result = kChildRan;
@@ -84,6 +85,7 @@ class ScriptTest : public ::testing::Test {
   // A fresh machine fed by *events*; program starts are recorded unless *real_programs*.
   ProbeHost* Boot(std::string_view events, bool mouse = true, bool real_programs = false) {
     ProbeHost* host = BootHeadless(events, mouse);
+    recorded_starts.clear();
     StartMemvVars();
     StartLanguage();
     SetProgramStarter(real_programs ? nullptr : RecordStart);
