@@ -349,12 +349,12 @@ void OpenDocument(const char* name) {
   }
 }
 
-uint32_t ReadChapterRecord(uint32_t number) {
+bool ReadChapterRecord(uint32_t number, uint32_t& position) {
   uint8_t r[kChapterRecordSize] = {};
   const uint64_t at = TableStart + static_cast<uint64_t>(number - 1) * kChapterRecordSize;
   if (at > UINT32_MAX || !ReadAt(DocumentFile, static_cast<uint32_t>(at), r, sizeof r)) {
     LookupRecord = ChapterRecord{};
-    return UINT32_MAX;  // a record the file does not hold
+    return false;
   }
   ChapterRecord& c = LookupRecord;
   std::memcpy(c.name, r, kChapterNameLength);
@@ -383,7 +383,8 @@ uint32_t ReadChapterRecord(uint32_t number) {
   c.button_open = Word(r + 61);
   c.button_close = Word(r + 63);
   c.show_delimiters = r[65];
-  return Long(r + 20);
+  position = Long(r + 20);
+  return true;
 }
 
 bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
@@ -396,8 +397,7 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
     return std::strcmp(search.c_str(), LookupRecord.name);
   };
   auto probe_record = [&](uint32_t number, int& order) {
-    text_position = ReadChapterRecord(number);
-    if (text_position == UINT32_MAX) return false;
+    if (!ReadChapterRecord(number, text_position)) return false;
     order = compare();
     return true;
   };

@@ -37,8 +37,9 @@ void OpenDocument(const char* name);
 // per probe into LookupRecord. Not found: position 0, and with *show_error* the box
 // "<name> n'est pas un chapitre défini".
 bool FindChapter(std::string_view name, bool show_error, uint32_t& position);
-// Reads record number *number* (from 1) into LookupRecord and returns its text position.
-uint32_t ReadChapterRecord(uint32_t number);
+// Reads record number *number* (from 1) into LookupRecord and its text position; false when
+// the file does not hold the whole record.
+bool ReadChapterRecord(uint32_t number, uint32_t& position);
 // Shows the chapter of LookupRecord whose text is at *position*: its background chapter first,
 // then its text, frame and window. Releases the page of the chapter leaving the screen.
 void OpenChapter(uint32_t position);
