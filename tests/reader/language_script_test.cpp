@@ -256,7 +256,7 @@ TEST_F(Interpreter, BreakOnEndsTheScriptOnAKey) {
   EXPECT_EQ(CharAt(1, 1), ' ');
   EXPECT_TRUE(pc::machine().keyboard.empty());  // the key was discarded
 
-  Boot("wait 3\nkey a");
+  Boot("key a");
   SetPage({"TEMPO 10", "ECRIT 1 1 7 after"});
   EXPECT_EQ(RunScript(), 0);
   EXPECT_EQ(RowText(1, 1, 5), "after");
@@ -266,6 +266,7 @@ TEST_F(Interpreter, BreakOnEndsTheScriptOnAKey) {
   SetPage({"BREAKON", "BREAKOFF", "TEMPO 10", "ECRIT 1 1 7 after"});
   EXPECT_EQ(RunScript(), 0);
   EXPECT_EQ(RowText(1, 1, 5), "after");
+  EXPECT_TRUE(KeyPressed());
 }
 
 TEST_F(Interpreter, PauseTakesAKeyOrAClick) {
