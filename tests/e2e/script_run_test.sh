@@ -4,6 +4,7 @@
 source "$(dirname "$0")/lib.sh"
 need paginor volumina-reader
 start_shell
+run "unset HISTFILE"  # the shell writes nothing into the work folder as it ends
 
 cat >"$WORK/hello.sh" <<'PROG'
 #!/bin/sh
@@ -61,4 +62,6 @@ wait_for "Voulez-vous quitter ?"
 literal o
 wait_for "[exit 0]"
 terminal_is_sane
+t pipe-pane -t main  # closes the log before the work folder goes
+sleep 0.2
 echo "ok"

@@ -84,6 +84,8 @@ class ScriptTest : public ::testing::Test {
 
   // A fresh machine fed by *events*; program starts are recorded unless *real_programs*.
   ProbeHost* Boot(std::string_view events, bool mouse = true, bool real_programs = false) {
+    FreePage();  // a page left by an earlier case of the same test
+    InitPage();
     ProbeHost* host = BootHeadless(events, mouse);
     recorded_starts.clear();
     StartMemvVars();
