@@ -1,0 +1,153 @@
+// MemvVars: the reader's shared variables -- the document, the two chapter records, the page
+// window, the page (a doubly linked list of line nodes) and its state, the read buffer, the
+// history and the cursor stack.
+//
+// Every module of the reader reads and writes these directly, as globals. Positions are 1-based
+// screen positions unless a field says otherwise.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace volumina {
+
+// The version text that both the document signature and the closing screen carry.
+constexpr std::string_view kVersionText = "2.43";
+// What follows "PAGINOR V" and the version in the signature.
+constexpr std::string_view kSignatureTail = " (c) 1994 VOLUMINA.EXE";
+constexpr std::string_view kSignaturePrefix = "PAGINOR V";
+// Every stored text byte is the plain byte XOR this key.
+constexpr uint8_t kTextKey = 0xA5;
+
+// The document container: signature (39 bytes), table end (4), reserved (16), then the table.
+constexpr uint32_t kSignatureSize = 39;
+constexpr uint32_t kTableHeaderSize = kSignatureSize + 4 + 16;
+constexpr uint32_t kChapterRecordSize = 66;
+constexpr int kChapterNameLength = 20;
+
+// A line of page text holds at most this many characters; the page buffer is this wide.
+constexpr int kMaxLineLength = 220;
+constexpr int kPageColumns = 132;
+constexpr int kPageLines = 25;
+// ReadPageText reads the stored text in blocks of this size.
+constexpr uint32_t kReadBufferSize = 12288;
+// Plain first character of a chapter's end line.
+constexpr uint8_t kEndLineMark = 0xFE;
+
+// The history: entry 0 always describes "Sommaire", entries 1 to kMaxHistory are in use.
+constexpr int kMaxHistory = 50;
+// The cursor stack holds entries 1 to kMaxCursorDepth.
+constexpr int kMaxCursorDepth = 10;
+
+// ---- start-up ----
+
+extern uint16_t SavedVideoMode;  // BIOS mode found at start; restored at every exit
+extern bool RetraceMode;         // "/CGA": page copies wait for the display retrace
+extern bool MonoMode;            // "/NB" or Alt-F1: monochrome attributes everywhere
+
+// The program file's full name, NUL-terminated. It holds a whole host path: a DOS-sized
+// name would refuse to start from any deep directory.
+constexpr size_t kProgramNameSize = 4096;
+extern std::array<char, kProgramNameSize> ProgramFileName;
+
+// ---- the document ----
+
+extern uint16_t DocumentFile;  // DOS handle of the program file, open for reading
+extern bool DocumentOpen;      // DocumentFile is valid
+extern uint32_t TableStart;    // absolute offset of the first chapter record
+extern uint32_t TableEnd;      // absolute offset after the last chapter record
+
+// A chapter record in memory, filled from the 66 stored bytes by ReadChapterRecord.
+struct ChapterRecord {
+  char name[kChapterNameLength + 1] = {};  // blank-padded, then a 0
+  char reserved = 0;
+  char kind = 0;  // 'T' a text page, 'E' a script chapter
+  uint16_t status_row = 0, status_column = 0, status_attribute = 0;
+  uint16_t title_row = 0, title_column = 0, title_attribute = 0;
+  uint16_t frame_top = 0, frame_bottom = 0, frame_left = 0, frame_right = 0;
+  uint16_t frame_style = 0;
+  uint16_t upper_attribute = 0, lower_attribute = 0, text_attribute = 0;
+  uint16_t frame_shadow = 0;
+  uint8_t background = 0;  // 0 none, else "Fond" + three digits is shown first
+  uint16_t selected_button_attribute = 0, button_attribute = 0;
+  bool print_allowed = false;
+  uint16_t button_open = 0, button_close = 0;  // low byte: the delimiter characters
+  uint16_t show_delimiters = 0;                // 0: delimiters drawn in the background colour
+};
+
+extern ChapterRecord LookupRecord;    // filled by every probe of FindChapter
+extern ChapterRecord CurrentChapter;  // the chapter on screen
+
+// ---- the page ----
+
+// The inside of the current chapter's frame.
+struct PageWindow {
+  uint16_t top = 3, bottom = 23, right = 79, left = 2, height = 21, width = 78;
+};
+extern PageWindow Window;
+
+// One line of the page, in a heap block of LineBlockSize(length + 1) bytes; the text, NUL
+// terminated, follows the fixed fields in the same block (Text()).
+struct LineNode {
+  LineNode* previous;  // nullptr for the first line
+  LineNode* next;      // nullptr for the last node
+  uint16_t size;       // size of the block, to release it
+  char* Text() { return reinterpret_cast<char*>(this) + kTextOffset; }
+  const char* Text() const { return reinterpret_cast<const char*>(this) + kTextOffset; }
+  static constexpr size_t kTextOffset = 2 * sizeof(void*) + sizeof(uint16_t);
+};
+
+// Block size for a line of n bytes (the characters and the terminating 0): rounded to 16-byte
+// units so that long chapters stay compact.
+constexpr uint16_t LineBlockSize(size_t n) { return static_cast<uint16_t>(((n + 4) / 16 + 2) * 16); }
+
+struct PageState {
+  LineNode* head = nullptr;         // first line; nullptr when the page is empty
+  LineNode* tail = nullptr;         // last node (after a full load: the empty end-line node)
+  LineNode* cursor_line = nullptr;  // line at the cursor's row
+  LineNode* top_line = nullptr;     // line on the window's first row
+  uint32_t top_number = 1;          // number (from 1) of the top line; before a load, the one to become it
+  uint16_t cursor_column = 0;       // screen column of the (hidden) cursor
+  uint16_t cursor_row = 0;          // screen row of the cursor
+  uint16_t horizontal_offset = 0;   // first page column shown (0 = leftmost)
+  uint32_t line_count = 0;          // lines of the page, the end line not counted
+  uint32_t cursor_number = 0;       // number of the cursor line
+  uint16_t button_column = 0;       // 1-132: the selected button's opening character
+  uint16_t button_row = 0;          // 1-window height; 0 = no button selected
+  uint32_t link_target_position = 0;
+  char link_target_name[82] = {};  // the selected button's (or a script's) chapter; 20 used
+};
+extern PageState Page;
+
+// The block ReadPageText reads into; other code uses it as a screen image when no text is read.
+alignas(16) extern std::array<uint8_t, kReadBufferSize> ReadBuffer;
+
+// ---- history ----
+
+struct HistoryEntry {
+  uint32_t top_number = 1;
+  uint16_t button_column = 0;
+  uint16_t button_row = 0;
+  uint16_t horizontal_offset = 0;
+  char name[kChapterNameLength + 1] = {};
+};
+extern std::array<HistoryEntry, kMaxHistory + 1> History;
+extern uint16_t HistoryDepth;  // entries in use above entry 0
+
+// ---- cursor stack and input state ----
+
+extern std::array<uint16_t, kMaxCursorDepth + 1> CursorColumns;
+extern std::array<uint16_t, kMaxCursorDepth + 1> CursorRows;
+extern uint16_t CursorDepth;
+
+// Set by the list dialogs while they read input through GetInput; cleared by ReadCommand.
+extern bool ListDialogMode;
+// Counter of PageDown and PageUp.
+extern uint16_t PageCounter;
+
+// Every variable back to its value at program start (tests run many readers in one process).
+void StartMemvVars();
+
+}  // namespace volumina

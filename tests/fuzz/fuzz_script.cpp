@@ -1,0 +1,85 @@
+// Page scripts are outside input: any chapter text runs to its end without a crash, a hang or
+// a program start (starts are recorded), whatever its commands, numbers and run codes.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/hosts/headless.hpp"
+#include "pc/machine.hpp"
+#include "reader/core/LECTMR3.hpp"
+#include "reader/core/MemvVars.hpp"
+#include "reader/input/Fonction.hpp"
+#include "reader/input/SOURIS.hpp"
+#include "reader/input/Saisie.hpp"
+#include "reader/screen/Qvideo.hpp"
+#include "reader/script/Language.hpp"
+#include "reader/script/Loader.hpp"
+
+namespace {
+
+size_t starts = 0;
+
+uint16_t RecordStart(const std::string& program, const std::vector<std::string>& arguments) {
+  starts += program.size() + arguments.size();
+  return starts % 3 == 0 ? 8 : volumina::kChildRan;  // now and then a start that fails
+}
+
+void AppendLine(std::string_view text) {
+  using namespace volumina;
+  const uint16_t size = LineBlockSize(text.size() + 1);
+  auto* node = static_cast<LineNode*>(std::malloc(size));
+  node->previous = Page.tail;
+  node->next = nullptr;
+  node->size = size;
+  std::memcpy(node->Text(), text.data(), text.size());
+  node->Text()[text.size()] = '\0';
+  if (Page.tail) Page.tail->next = node;
+  if (!Page.head) Page.head = node;
+  Page.tail = node;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  using namespace volumina;
+  if (size == 0) return 0;
+  pc::reset_machine();
+  auto host = pc::make_headless_host("");
+  // Every wait for a key or a click gets an Enter.
+  host->on_starved = [](pc::Machine& m) {
+    m.keyboard.press(*pc::parse_key_name("Enter"));
+    m.input_arrived();
+  };
+  pc::machine().attach_host(std::move(host));
+  pc::machine().dos.set_environment({"PATH="}, "");
+  StartSOURIS();
+  StartQvideo();
+  StartSaisie();
+  StartFonction();
+  ResetMouse();
+  StartMemvVars();
+  StartLanguage();
+  SetProgramStarter(RecordStart);
+
+  // The first byte chooses the top number; the rest are lines as the page reader splits them.
+  const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
+  Page.top_number = data[0] % 8;
+  size_t start = 0;
+  for (size_t at = 0; at <= text.size(); ++at) {
+    if (at == text.size() || text[at] == '\r' || text[at] == '\n' ||
+        at - start == static_cast<size_t>(kMaxLineLength)) {
+      AppendLine(text.substr(start, at - start));
+      start = at < text.size() && (text[at] == '\r' || text[at] == '\n') ? at + 1 : at;
+    }
+  }
+  AppendLine("");
+  const int32_t result = RunScript();
+  if (result != 0 && result != 300) __builtin_trap();
+  FreePage();
+  InitPage();
+  return 0;
+}
