@@ -14,6 +14,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -211,6 +212,9 @@ class TerminalHost : public Host {
 
   void suspend(Machine& m) override {
     present(m);
+    // The child starts where the program's cursor is, as on DOS.
+    if (m.video.text_mode())
+      move(std::min(m.video.cursor_row(), LINES - 1), std::min(m.video.cursor_col(), COLS - 1));
     curs_set(1);
     refresh();
     write_all(kMouseOff, sizeof kMouseOff - 1);
@@ -221,14 +225,14 @@ class TerminalHost : public Host {
     suspended_ = true;
   }
 
-  void resume(Machine&) override {
+  void resume(Machine& m) override {
     suspended_ = false;
     set_blocking(false);
     reset_prog_mode();
     write_all(kMouseOn, sizeof kMouseOn - 1);
     // What the child drew stays on the terminal until the program draws again.
     repaint_all_ = true;
-    presented_generation_ = 0;
+    presented_generation_ = m.video.generation();
   }
 
   void shutdown(Machine& m) override {

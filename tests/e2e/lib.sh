@@ -18,7 +18,7 @@ need() {  # skips the test when a program is not built
 
 # A shell in an 80x25 terminal; `run` types a command line into it.
 start_shell() {
-  t new-session -d -s main -x 80 -y 25 "env -i PATH=$BIN:/usr/bin:/bin HOME=$WORK TERM=$TERM LANG=$LANG bash --norc --noprofile"
+  t new-session -d -s main -x 80 -y 25 "env -i HISTFILE= PATH=$BIN:/usr/bin:/bin HOME=$WORK TERM=$TERM LANG=$LANG bash --norc --noprofile"
   t set-option -t main status off >/dev/null
   sleep 0.2
   run "PS1='$ '; cd $WORK; clear"

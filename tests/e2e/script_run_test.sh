@@ -52,6 +52,7 @@ grep -qF "Bonjour du programme [un] [deux trois]" "$WORK/pane.log" || fail "the 
 # The script now waits for a key; what it drew is still there.
 sleep 0.3
 screen | sed -n 7p | grep -qF "│   Une petite" || fail "the script's drawing did not stay"
+screen | grep -qF "Bonjour du programme [un] [deux trois]" || fail "the program's line did not stay"
 
 keys Space
 wait_for "Vous voici sur la page d'arrivée."
