@@ -487,7 +487,8 @@ void OpenChapter(uint32_t position) {
     DrawChapterFrame();
     RedrawWindow();
   }
-  Delay(5);
+  // The pause lets a background chapter be seen; without one the page is ready at once.
+  if (chapter.background != 0) Delay(5);
 }
 
 // ---- page view and navigation ----
