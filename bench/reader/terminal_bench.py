@@ -101,12 +101,13 @@ def main():
     text_path = os.path.join(work, "long.txt")
     with open(text_path, "w") as f:
         f.write("\n".join(line(i) for i in range(1, LINES + 1)) + "\n")
-    source = os.path.join(work, "sommaire.txt")
+    source = os.path.join(work, "sommaire.pag")
     with open(source, "w") as f:
-        f.write("nom: Sommaire\ncadre: 2 1 24 80\n---\n")
+        f.write("@@ Sommaire\n@statut 1 2 70h\n")
         f.write("\n".join(line(i) for i in range(1, LINES + 1)) + "\n")
     bound = os.path.join(work, "volumina")
-    subprocess.check_call([os.path.join(BIN, "bind_issue"), os.path.join(BIN, "volumina-reader"), bound, source])
+    subprocess.check_call([os.path.join(BIN, "paginor"), "bind", source, "--reader",
+                           os.path.join(BIN, "volumina-reader"), "-o", bound])
     size_mb = os.path.getsize(text_path) / 1e6
     print("chapter: %d lines, %.1f MB of text" % (LINES, size_mb))
     reader = measure("volumina", [bound], rb"1/\s*100000", b"\x1b[F", rb"100000 : un",

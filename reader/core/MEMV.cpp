@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "pc/exe_image.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
 #include "reader/core/MemvVars.hpp"
@@ -64,54 +66,20 @@ bool ReadAt(uint16_t file, uint32_t position, void* buffer, uint32_t count) {
   return got.ok() && got.value == count;
 }
 
-// The length of the executable image at the start of the file: the DOS header's rule for an
-// MZ file, the furthest byte any header, segment or section covers for an ELF file, else 0.
-// Returns -1 when the header gives no sensible length.
+// The length of the executable image at the start of the file (the DOS header's rule for an
+// MZ file, the furthest byte the headers cover for an ELF file, else 0); -1 when the header gives
+// no sensible length.
 int64_t ImageLength(uint16_t file) {
-  uint8_t head[64] = {};
   auto& dos = pc::machine().dos;
-  if (!dos.seek(file, 0, pc::SeekFrom::start).ok()) return -1;
-  const pc::DosResult got = dos.read(file, head, sizeof head);
+  const pc::DosResult end = dos.seek(file, 0, pc::SeekFrom::end);
+  if (!end.ok() || !dos.seek(file, 0, pc::SeekFrom::start).ok()) return -1;
+  std::vector<uint8_t> bytes(end.value);
+  const pc::DosResult got = dos.read(file, bytes.data(), end.value);
   if (!got.ok()) return -1;
-  const uint32_t have = got.value;
-  if (have >= 6 && head[0] == 'M' && head[1] == 'Z') {
-    const uint16_t last_page = Word(head + 2);
-    const uint16_t pages = Word(head + 4);
-    return (static_cast<int64_t>(pages) - 1) * 512 + (last_page == 0 ? 512 : last_page);
-  }
-  if (have < 52 || head[0] != 0x7F || head[1] != 'E' || head[2] != 'L' || head[3] != 'F') return 0;
-  const bool wide = head[4] == 2;
-  if (head[5] != 1) return 0;  // little-endian only
-  auto word_at = [&](const uint8_t* p, bool eight) -> uint64_t {
-    uint64_t v = 0;
-    for (int i = (eight ? 7 : 3); i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-  };
-  if (wide && have < 64) return 0;
-  const uint64_t phoff = wide ? word_at(head + 32, true) : word_at(head + 28, false);
-  const uint64_t shoff = wide ? word_at(head + 40, true) : word_at(head + 32, false);
-  const uint16_t phentsize = Word(head + (wide ? 54 : 42));
-  const uint16_t phnum = Word(head + (wide ? 56 : 44));
-  const uint16_t shentsize = Word(head + (wide ? 58 : 46));
-  const uint16_t shnum = Word(head + (wide ? 60 : 48));
-  uint64_t length = shoff + static_cast<uint64_t>(shnum) * shentsize;
-  uint8_t entry[64];
-  for (uint16_t i = 0; i < phnum && phentsize >= (wide ? 56 : 32) && phentsize <= 64; ++i) {
-    const uint64_t at = phoff + static_cast<uint64_t>(i) * phentsize;
-    if (at > INT32_MAX || !ReadAt(file, static_cast<uint32_t>(at), entry, phentsize)) break;
-    const uint64_t offset = wide ? word_at(entry + 8, true) : word_at(entry + 4, false);
-    const uint64_t size = wide ? word_at(entry + 32, true) : word_at(entry + 16, false);
-    length = std::max(length, offset + size);
-  }
-  for (uint16_t i = 0; i < shnum && shentsize >= (wide ? 64 : 40) && shentsize <= 64; ++i) {
-    const uint64_t at = shoff + static_cast<uint64_t>(i) * shentsize;
-    if (at > INT32_MAX || !ReadAt(file, static_cast<uint32_t>(at), entry, shentsize)) break;
-    const uint32_t type = static_cast<uint32_t>(word_at(entry + 4, false));
-    const uint64_t offset = wide ? word_at(entry + 24, true) : word_at(entry + 16, false);
-    const uint64_t size = wide ? word_at(entry + 32, true) : word_at(entry + 20, false);
-    if (type != 8 && size != 0) length = std::max(length, offset + size);  // 8: no file bytes
-  }
-  return length > INT32_MAX ? -1 : static_cast<int64_t>(length);
+  bytes.resize(got.value);
+  const pc::exe_image::ImageLengthResult result = pc::exe_image::image_length(bytes);
+  if (!result.image || result.image->length > INT32_MAX) return -1;
+  return static_cast<int64_t>(result.image->length);
 }
 
 void PointerRangesBack() {
