@@ -72,14 +72,29 @@ bool ReadAt(uint16_t file, uint32_t position, void* buffer, uint32_t count) {
 int64_t ImageLength(uint16_t file) {
   auto& dos = pc::machine().dos;
   const pc::DosResult end = dos.seek(file, 0, pc::SeekFrom::end);
-  if (!end.ok() || !dos.seek(file, 0, pc::SeekFrom::start).ok()) return -1;
-  std::vector<uint8_t> bytes(end.value);
-  const pc::DosResult got = dos.read(file, bytes.data(), end.value);
-  if (!got.ok()) return -1;
-  bytes.resize(got.value);
-  const pc::exe_image::ImageLengthResult result = pc::exe_image::image_length(bytes);
-  if (!result.image || result.image->length > INT32_MAX) return -1;
-  return static_cast<int64_t>(result.image->length);
+  if (!end.ok()) return -1;
+  // The headers' tables end the part of the file the length depends on (an ELF file keeps its
+  // section table last); reading just that spares reading the whole document.
+  std::vector<uint8_t> bytes(std::min<uint32_t>(end.value, 64));
+  if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(bytes.size()))) return -1;
+  uint64_t needed = end.value;
+  if (bytes.size() == 64 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[4] == 2) {
+    uint64_t shoff = 0;
+    for (int i = 7; i >= 0; --i) shoff = (shoff << 8) | bytes[40 + i];
+    needed = std::min<uint64_t>(end.value, shoff + static_cast<uint64_t>(Word(&bytes[60])) *
+                                                       Word(&bytes[58]));
+  }
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bytes.resize(static_cast<size_t>(needed));
+    if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(needed))) return -1;
+    const pc::exe_image::ImageLengthResult result = pc::exe_image::image_length(bytes);
+    if (result.image && result.image->length <= INT32_MAX) {
+      return static_cast<int64_t>(result.image->length);
+    }
+    if (needed == end.value) break;
+    needed = end.value;  // the headers reach further: judge on the whole file
+  }
+  return -1;
 }
 
 void PointerRangesBack() {
