@@ -36,7 +36,8 @@ const std::string& LongDocument(int lines) {
   image[4] = 1;  // one full page
   std::string text;
   for (int i = 1; i <= lines; ++i) {
-    text += "Ligne " + std::to_string(i) + " : un texte ordinaire, avec {un bouton} de temps en temps.\r";
+    text += "Ligne " + std::to_string(i) +
+            " : un texte ordinaire, avec {un bouton} de temps en temps.\r";
   }
   text += "\xFE\r";
   for (char& c : text) c = static_cast<char>(c ^ kTextKey);
@@ -127,7 +128,8 @@ BENCHMARK(BM_PageDown);
 
 void BM_RenderLine(benchmark::State& state) {
   const RenderStyle style{0x1F, 0x4F, '{', '}', false, false};
-  const char* text = "`078Un titre`031 avec\tune tabulation, \x03\xFF- et {un bouton} dans la ligne.";
+  const char* text =
+      "`078Un titre`031 avec\tune tabulation, \x03\xFF- et {un bouton} dans la ligne.";
   uint8_t cells[kPageColumns * 2];
   for (auto _ : state) {
     RenderText(cells, text, style);

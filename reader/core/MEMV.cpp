@@ -81,8 +81,8 @@ int64_t ImageLength(uint16_t file) {
   if (bytes.size() == 64 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[4] == 2) {
     uint64_t shoff = 0;
     for (int i = 7; i >= 0; --i) shoff = (shoff << 8) | bytes[40 + i];
-    needed = std::min<uint64_t>(end.value, shoff + static_cast<uint64_t>(Word(&bytes[60])) *
-                                                       Word(&bytes[58]));
+    needed = std::min<uint64_t>(end.value,
+                                shoff + static_cast<uint64_t>(Word(&bytes[60])) * Word(&bytes[58]));
   }
   for (int attempt = 0; attempt < 2; ++attempt) {
     bytes.resize(static_cast<size_t>(needed));
@@ -250,11 +250,15 @@ void FatalError(int code) {
     MessageBox(text, 'H');
   } else {
     DrawFrame(6, 8, 9, 64, 0x7F, 0x70, 0x70, 1, 1);
-    WriteString("Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82" "cuter", 8, 9,
-                0x70);
+    WriteString(
+        "Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
+        "cuter",
+        8, 9, 0x70);
     WriteString("correctement.  Une  compression  du  fichier  \x85  l'aide  d'un", 9, 9, 0x70);
-    WriteString("compacteur  d'ex\x82" "cutables  peut en  \x88tre  la cause. Dans tous", 10, 9,
-                0x70);
+    WriteString(
+        "compacteur  d'ex\x82"
+        "cutables  peut en  \x88tre  la cause. Dans tous",
+        10, 9, 0x70);
     WriteString("les cas remplacer le pr\x82sent fichier par sa version originale", 11, 9, 0x70);
     WriteString("de distribution.", 12, 9, 0x70);
   }
@@ -296,7 +300,9 @@ void ShowCredits() {
   std::string shadow(7, ' ');
   while (shadow.size() < 48) shadow += shadow.size() % 2 == 1 ? '\xC4' : '_';
   WriteString(shadow, 13, 14, 0x1F);
-  constexpr std::string_view kCredit = "Lecteur hypertexte de l'\x82" "dition, version 2.43";
+  constexpr std::string_view kCredit =
+      "Lecteur hypertexte de l'\x82"
+      "dition, version 2.43";
   std::string credit(46, ' ');
   credit.replace((46 - kCredit.size()) / 2, kCredit.size(), kCredit);
   WriteString(credit, 14, 14, 0x10);
@@ -306,8 +312,11 @@ void ShowCredits() {
 
 void DrawClosingScreen() {
   DrawFrame(2, 10, 3, 60, 0x1F, 0x1F, 0x10, 1, 1);
-  WriteString("Cet Hyper-Texte \x85 \x82t\x82 r\x82" "alis\x82 gr\x83" "ce au Shareware :", 3, 15,
-              0x10);
+  WriteString(
+      "Cet Hyper-Texte \x85 \x82t\x82 r\x82"
+      "alis\x82 gr\x83"
+      "ce au Shareware :",
+      3, 15, 0x10);
   ShowCredits();
 }
 
@@ -376,9 +385,7 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
   bool found = false;
   uint32_t text_position = 0;
   // Compared as strings of unsigned codes, up to the first NUL of either.
-  auto compare = [&]() {
-    return std::strcmp(search.c_str(), LookupRecord.name);
-  };
+  auto compare = [&]() { return std::strcmp(search.c_str(), LookupRecord.name); };
   auto probe_record = [&](uint32_t number, int& order) {
     if (!ReadChapterRecord(number, text_position)) return false;
     order = compare();
@@ -418,14 +425,19 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
     return true;
   }
   position = 0;
-  if (show_error) MessageBox(search + " n'est pas un chapitre d\x82" "fini", 'E');
+  if (show_error)
+    MessageBox(search +
+                   " n'est pas un chapitre d\x82"
+                   "fini",
+               'E');
   return false;
 }
 
 void LoadChapterText(uint32_t position) {
   auto& dos = pc::machine().dos;
-  const bool placed = position <= static_cast<uint32_t>(INT32_MAX) &&
-                      dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok();
+  const bool placed =
+      position <= static_cast<uint32_t>(INT32_MAX) &&
+      dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok();
   if (Window.bottom == 25) DrawBarLine();
   WriteString("Lecture en cours, Patientez... ", 25, 24, 0x7F);
   CurrentChapter = LookupRecord;

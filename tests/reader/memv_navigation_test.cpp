@@ -49,7 +49,12 @@ class NavigationTest : public ReaderTest {
       return false;
     }
   }
-  static std::string Current() { return std::string(CurrentChapter.name, 20).substr(0, CurrentChapter.name[0] ? std::string(CurrentChapter.name).find_last_not_of(' ') + 1 : 0); }
+  static std::string Current() {
+    return std::string(CurrentChapter.name, 20)
+        .substr(0, CurrentChapter.name[0]
+                       ? std::string(CurrentChapter.name).find_last_not_of(' ') + 1
+                       : 0);
+  }
   static std::string Target() { return Page.link_target_name; }
 
   std::unique_ptr<TempFile> file_;
@@ -79,7 +84,8 @@ TEST_F(NavigationTest, WithoutSommaireBrowseReturnsAfterTheBox) {
   auto chapters = Issue();
   chapters.erase(chapters.begin());
   EXPECT_TRUE(Run("key Enter", false, chapters));
-  EXPECT_NE(RowText(12, 1, 80).find("Sommaire             n'est pas un chapitre"), std::string::npos);
+  EXPECT_NE(RowText(12, 1, 80).find("Sommaire             n'est pas un chapitre"),
+            std::string::npos);
 }
 
 TEST_F(NavigationTest, TabAndShiftTabWrapAround) {
@@ -133,8 +139,8 @@ TEST_F(NavigationTest, FiftyOneLinksThenFiftyBacks) {
   // Sommaire -> Introduction -> Longue (via the first link on line 1), then Boucle 49 times.
   auto chapters = Issue();
   chapters[6].text = "{Boucle}";
-  std::string events = "key Tab\nkey Enter\n";  // Introduction -> Longue
-  events += "key Enter\n";                      // Longue -> Boucle
+  std::string events = "key Tab\nkey Enter\n";           // Introduction -> Longue
+  events += "key Enter\n";                               // Longue -> Boucle
   for (int i = 0; i < 49; ++i) events += "key Enter\n";  // Boucle -> Boucle
   Run(events, false, chapters);
   EXPECT_EQ(HistoryDepth, 50);
@@ -214,9 +220,9 @@ TEST_F(NavigationTest, FunctionKeysAndOneCharacterChapters) {
     const char* key;
     const char* chapter;
   };
-  for (const Case c : {Case{"key F1", "Aide/Help"}, Case{"key F2", "F2"}, Case{"key F10", "F10"},
-                       Case{"key F3", "Introduction"}, Case{"key C", "C"},
-                       Case{"key x", "Introduction"}}) {
+  for (const Case c :
+       {Case{"key F1", "Aide/Help"}, Case{"key F2", "F2"}, Case{"key F10", "F10"},
+        Case{"key F3", "Introduction"}, Case{"key C", "C"}, Case{"key x", "Introduction"}}) {
     Run(c.key);
     EXPECT_EQ(Current(), c.chapter) << c.key;
     pc::reset_machine();
@@ -285,11 +291,10 @@ TEST_F(NavigationTest, ClicksOnButtons) {
     const char* why;
   };
   // "Intro {Sommaire} et {Longue}" from column 2: "{" of Sommaire at 8, "}" at 17.
-  for (const Case c : {Case{8, "Sommaire", "the opening character"},
-                       Case{12, "Sommaire", "inside the label"},
-                       Case{17, "Introduction", "the closing character"},
-                       Case{25, "Longue", "another button"},
-                       Case{40, "Introduction", "plain text"}}) {
+  for (const Case c :
+       {Case{8, "Sommaire", "the opening character"}, Case{12, "Sommaire", "inside the label"},
+        Case{17, "Introduction", "the closing character"}, Case{25, "Longue", "another button"},
+        Case{40, "Introduction", "plain text"}}) {
     Run(At(c.column, 3, "left") + At(c.column, 3), true);
     EXPECT_EQ(Current(), c.chapter) << c.why;
     pc::reset_machine();
@@ -314,7 +319,8 @@ TEST_F(NavigationTest, BarLineAndEdgeRowsByMouse) {
       {At(74, 25, "left") + At(74, 25), "Aide/Help", 1, "Aide F1"},
       {At(67, 25, "left") + At(67, 25), "Sommaire", 1, "^Home"},
       {At(47, 25, "left") + At(47, 25), "Sommaire", 1, "Esc"},
-      {At(33, 25, "left") + At(33, 25) + At(43, 25, "left") + At(43, 25), "Longue", 1, "Tab, Enter"},
+      {At(33, 25, "left") + At(33, 25) + At(43, 25, "left") + At(43, 25), "Longue", 1,
+       "Tab, Enter"},
       {longue + At(8, 25, "left") + At(8, 25), "Longue", 40, "Fin"},
       {longue + At(13, 25, "left") + At(13, 25), "Longue", 22, "PgDn"},
       {longue + At(30, 23, "left") + At(30, 23), "Longue", 2, "the window's bottom row"},

@@ -51,12 +51,12 @@ int SnapshotMode(const std::string& snapshot) {
 }
 
 struct ChildRun {
-  std::string program;                 // the program file the environment names
+  std::string program;  // the program file the environment names
   std::string events = "key Alt-x\nwait 1\nkey O";
   std::vector<std::string> args;
   const char* dos = "6.22";
   int mode = 3;
-  std::string directory;               // the current directory, when set
+  std::string directory;  // the current directory, when set
 };
 
 class StartupTest : public ReaderTest {
@@ -113,7 +113,9 @@ TEST_F(StartupTest, VideoModeIsKeptInMonoAndRestoredOtherwise) {
   }
   // During the run: mode 3 unless the adapter is monochrome.
   for (const auto [start, during] : {std::pair{1, 3}, std::pair{7, 7}}) {
-    EXPECT_EXIT(Child({.program = file.path(), .events = "key Alt-x\nsnap " + dir_ + "/run.txt\nwait 1\nkey O", .mode = start}),
+    EXPECT_EXIT(Child({.program = file.path(),
+                       .events = "key Alt-x\nsnap " + dir_ + "/run.txt\nwait 1\nkey O",
+                       .mode = start}),
                 ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(SnapshotMode(ReadAll(dir_ + "/run.txt")), during) << start;
   }
@@ -123,23 +125,28 @@ TEST_F(StartupTest, SwitchesTakeEffect) {
   TempFile file(Issue());
   // "/NB": the page is drawn in mono attributes.
   const std::string during = dir_ + "/run.txt";
-  EXPECT_EXIT(Child({.program = file.path(), .events = "key Alt-x\nsnap " + during + "\nwait 1\nkey O",
+  EXPECT_EXIT(Child({.program = file.path(),
+                     .events = "key Alt-x\nsnap " + during + "\nwait 1\nkey O",
                      .args = {"/nb"}}),
               ::testing::ExitedWithCode(0), "");
   EXPECT_EQ(SnapshotRow(ReadAll(during), 28).substr(2, 2), "07");  // row 3, column 2 attribute
   // "/CGA" copies through the retrace and shows the same screen.
-  EXPECT_EXIT(Child({.program = file.path(), .events = "key Alt-x\nsnap " + during + "\nwait 1\nkey O",
+  EXPECT_EXIT(Child({.program = file.path(),
+                     .events = "key Alt-x\nsnap " + during + "\nwait 1\nkey O",
                      .args = {"/CGA"}}),
               ::testing::ExitedWithCode(0), "");
   EXPECT_NE(SnapshotRow(ReadAll(during), 3).find("Le sommaire"), std::string::npos);
 }
 
 TEST_F(StartupTest, OldDosNeedsVoluminaExeInTheCurrentDirectory) {
-  EXPECT_EXIT(Child({.program = "/nowhere", .events = "snap " + dir_ + "/box.txt\nkey Enter",
-                     .dos = "2.11", .directory = dir_}),
+  EXPECT_EXIT(Child({.program = "/nowhere",
+                     .events = "snap " + dir_ + "/box.txt\nkey Enter",
+                     .dos = "2.11",
+                     .directory = dir_}),
               ::testing::ExitedWithCode(100), "");
   const std::string box = ReadAll(dir_ + "/box.txt");
-  EXPECT_NE(SnapshotRow(box, 12).find("Version de DOS inférieure à la 3.00."), std::string::npos) << box;
+  EXPECT_NE(SnapshotRow(box, 12).find("Version de DOS inférieure à la 3.00."), std::string::npos)
+      << box;
   EXPECT_NE(SnapshotRow(box, 15).find("le renommer en VOLUMINA.EXE."), std::string::npos);
   EXPECT_EQ(SnapshotRow(Snapshot(), 12), std::string(80, ' '));  // cleared at the end
   std::ofstream(dir_ + "/VOLUMINA.EXE", std::ios::binary) << Issue();
@@ -156,8 +163,9 @@ TEST_F(StartupTest, MissingProgramFileEndsWith101) {
   }
   std::ofstream(deep + "/VOLUMINA.EXE", std::ios::binary) << Issue();
   EXPECT_EXIT(Child({.program = deep + "/VOLUMINA.EXE"}), ::testing::ExitedWithCode(0), "");
-  EXPECT_EXIT(Child({.program = deep + "/ABSENT.EXE", .events = "snap " + dir_ + "/box.txt\nkey Enter"}),
-              ::testing::ExitedWithCode(101), "");
+  EXPECT_EXIT(
+      Child({.program = deep + "/ABSENT.EXE", .events = "snap " + dir_ + "/box.txt\nkey Enter"}),
+      ::testing::ExitedWithCode(101), "");
   const std::string expected = (" Fichier :" + deep).substr(0, 65);
   EXPECT_NE(SnapshotRow(ReadAll(dir_ + "/box.txt"), 12).find(expected + " │"), std::string::npos);
 }
@@ -165,15 +173,19 @@ TEST_F(StartupTest, MissingProgramFileEndsWith101) {
 TEST_F(StartupTest, BareAndStrippedReadersEndWith102) {
   const std::string self = ReadAll("/proc/self/exe");
   const std::string bound = dir_ + "/bound";
-  std::ofstream(bound, std::ios::binary) << BuildDocument(self, {{.name = "Sommaire", .text = "x"}});
+  std::ofstream(bound, std::ios::binary)
+      << BuildDocument(self, {{.name = "Sommaire", .text = "x"}});
   EXPECT_EXIT(Child({.program = bound}), ::testing::ExitedWithCode(0), "") << "an ELF image";
-  EXPECT_EXIT(Child({.program = "/proc/self/exe", .events = "snap " + dir_ + "/box.txt\nkey Enter"}),
-              ::testing::ExitedWithCode(102), "");
-  EXPECT_NE(SnapshotRow(ReadAll(dir_ + "/box.txt"), 8).find("Attention !!!  Ce fichier a été altéré"),
-            std::string::npos);
+  EXPECT_EXIT(
+      Child({.program = "/proc/self/exe", .events = "snap " + dir_ + "/box.txt\nkey Enter"}),
+      ::testing::ExitedWithCode(102), "");
+  EXPECT_NE(
+      SnapshotRow(ReadAll(dir_ + "/box.txt"), 8).find("Attention !!!  Ce fichier a été altéré"),
+      std::string::npos);
   const std::string stripped = dir_ + "/stripped";
   ASSERT_EQ(std::system(("strip -o " + stripped + " " + bound + " 2>/dev/null").c_str()), 0);
-  EXPECT_EXIT(Child({.program = stripped, .events = "key Enter"}), ::testing::ExitedWithCode(102), "");
+  EXPECT_EXIT(Child({.program = stripped, .events = "key Enter"}), ::testing::ExitedWithCode(102),
+              "");
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ std::string Attrs(std::initializer_list<int> a) {
 TEST(VirtualRender, MarkupCodes) {
   struct Case {
     std::string text;
-    std::string chars;   // the first cells
-    std::string attrs;   // their attributes
-    int tail_attr;       // attribute of the filling blanks
+    std::string chars;  // the first cells
+    std::string attrs;  // their attributes
+    int tail_attr;      // attribute of the filling blanks
     const char* why;
   };
   const Case cases[] = {
@@ -45,10 +45,12 @@ TEST(VirtualRender, MarkupCodes) {
       {"`1x2y", "y", Attrs({(1 * 100 + ('x' - '0') * 10 + 2) & 0xFF}), -1, "only d1 is tested"},
       {"`3a`", "3a", Attrs({0x1F, 0x1F}), 0x1F, "other backquotes show the next character"},
       {"a\tb", "a    b", Attrs({0x1F, 0x1F, 0x1F, 0x1F, 0x1F, 0x1F}), 0x1F, "a tab is 4 blanks"},
-      {"\x03\xFF-x", std::string(13, '-') + "x", std::string(14, '\x1F'), 0x1F, "run count FFh: 13"},
+      {"\x03\xFF-x", std::string(13, '-') + "x", std::string(14, '\x1F'), 0x1F,
+       "run count FFh: 13"},
       {"{but}x", "{but}x", Attrs({0x11, 0x4F, 0x4F, 0x4F, 0x11, 0x1F}), 0x1F,
        "hidden delimiters in the outside colour, label in the button attribute"},
-      {"`121{b}", "{b}", Attrs({0x77, 0x4F, 0x77}), 0x79, "a button keeps the attribute outside it"},
+      {"`121{b}", "{b}", Attrs({0x77, 0x4F, 0x77}), 0x79,
+       "a button keeps the attribute outside it"},
       {"`07", "", "", 0x1F, "an attribute code cut by the end of the line stops there"},
       {"ab\x03\x05", "ab", Attrs({0x1F, 0x1F}), 0x1F, "a run code cut by the end of the line"},
       {"ab`", "ab", Attrs({0x1F, 0x1F}), 0x1F, "a lone backquote at the end"},
