@@ -74,7 +74,10 @@ void ReadPageText(uint16_t file, uint8_t* buffer, uint32_t size) {
       if (result == LineResult::no_memory) {
         FreePage();
         InitPage();
-        MessageBox("Pas assez de m\x82" "moire !", 'E');
+        MessageBox(
+            "Pas assez de m\x82"
+            "moire !",
+            'E');
         return;
       }
       line_start = i + 1;

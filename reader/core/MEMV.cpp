@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "pc/exe_image.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
 #include "reader/core/MemvVars.hpp"
@@ -64,54 +66,35 @@ bool ReadAt(uint16_t file, uint32_t position, void* buffer, uint32_t count) {
   return got.ok() && got.value == count;
 }
 
-// The length of the executable image at the start of the file: the DOS header's rule for an
-// MZ file, the furthest byte any header, segment or section covers for an ELF file, else 0.
-// Returns -1 when the header gives no sensible length.
+// The length of the executable image at the start of the file (the DOS header's rule for an
+// MZ file, the furthest byte the headers cover for an ELF file, else 0); -1 when the header gives
+// no sensible length.
 int64_t ImageLength(uint16_t file) {
-  uint8_t head[64] = {};
   auto& dos = pc::machine().dos;
-  if (!dos.seek(file, 0, pc::SeekFrom::start).ok()) return -1;
-  const pc::DosResult got = dos.read(file, head, sizeof head);
-  if (!got.ok()) return -1;
-  const uint32_t have = got.value;
-  if (have >= 6 && head[0] == 'M' && head[1] == 'Z') {
-    const uint16_t last_page = Word(head + 2);
-    const uint16_t pages = Word(head + 4);
-    return (static_cast<int64_t>(pages) - 1) * 512 + (last_page == 0 ? 512 : last_page);
+  const pc::DosResult end = dos.seek(file, 0, pc::SeekFrom::end);
+  if (!end.ok()) return -1;
+  // The headers' tables end the part of the file the length depends on (an ELF file keeps its
+  // section table last); reading just that spares reading the whole document.
+  std::vector<uint8_t> bytes(std::min<uint32_t>(end.value, 64));
+  if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(bytes.size()))) return -1;
+  uint64_t needed = end.value;
+  if (bytes.size() == 64 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[4] == 2) {
+    uint64_t shoff = 0;
+    for (int i = 7; i >= 0; --i) shoff = (shoff << 8) | bytes[40 + i];
+    needed = std::min<uint64_t>(end.value,
+                                shoff + static_cast<uint64_t>(Word(&bytes[60])) * Word(&bytes[58]));
   }
-  if (have < 52 || head[0] != 0x7F || head[1] != 'E' || head[2] != 'L' || head[3] != 'F') return 0;
-  const bool wide = head[4] == 2;
-  if (head[5] != 1) return 0;  // little-endian only
-  auto word_at = [&](const uint8_t* p, bool eight) -> uint64_t {
-    uint64_t v = 0;
-    for (int i = (eight ? 7 : 3); i >= 0; --i) v = (v << 8) | p[i];
-    return v;
-  };
-  if (wide && have < 64) return 0;
-  const uint64_t phoff = wide ? word_at(head + 32, true) : word_at(head + 28, false);
-  const uint64_t shoff = wide ? word_at(head + 40, true) : word_at(head + 32, false);
-  const uint16_t phentsize = Word(head + (wide ? 54 : 42));
-  const uint16_t phnum = Word(head + (wide ? 56 : 44));
-  const uint16_t shentsize = Word(head + (wide ? 58 : 46));
-  const uint16_t shnum = Word(head + (wide ? 60 : 48));
-  uint64_t length = shoff + static_cast<uint64_t>(shnum) * shentsize;
-  uint8_t entry[64];
-  for (uint16_t i = 0; i < phnum && phentsize >= (wide ? 56 : 32) && phentsize <= 64; ++i) {
-    const uint64_t at = phoff + static_cast<uint64_t>(i) * phentsize;
-    if (at > INT32_MAX || !ReadAt(file, static_cast<uint32_t>(at), entry, phentsize)) break;
-    const uint64_t offset = wide ? word_at(entry + 8, true) : word_at(entry + 4, false);
-    const uint64_t size = wide ? word_at(entry + 32, true) : word_at(entry + 16, false);
-    length = std::max(length, offset + size);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bytes.resize(static_cast<size_t>(needed));
+    if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(needed))) return -1;
+    const pc::exe_image::ImageLengthResult result = pc::exe_image::image_length(bytes);
+    if (result.image && result.image->length <= INT32_MAX) {
+      return static_cast<int64_t>(result.image->length);
+    }
+    if (needed == end.value) break;
+    needed = end.value;  // the headers reach further: judge on the whole file
   }
-  for (uint16_t i = 0; i < shnum && shentsize >= (wide ? 64 : 40) && shentsize <= 64; ++i) {
-    const uint64_t at = shoff + static_cast<uint64_t>(i) * shentsize;
-    if (at > INT32_MAX || !ReadAt(file, static_cast<uint32_t>(at), entry, shentsize)) break;
-    const uint32_t type = static_cast<uint32_t>(word_at(entry + 4, false));
-    const uint64_t offset = wide ? word_at(entry + 24, true) : word_at(entry + 16, false);
-    const uint64_t size = wide ? word_at(entry + 32, true) : word_at(entry + 20, false);
-    if (type != 8 && size != 0) length = std::max(length, offset + size);  // 8: no file bytes
-  }
-  return length > INT32_MAX ? -1 : static_cast<int64_t>(length);
+  return -1;
 }
 
 void PointerRangesBack() {
@@ -267,11 +250,15 @@ void FatalError(int code) {
     MessageBox(text, 'H');
   } else {
     DrawFrame(6, 8, 9, 64, 0x7F, 0x70, 0x70, 1, 1);
-    WriteString("Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82" "cuter", 8, 9,
-                0x70);
+    WriteString(
+        "Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
+        "cuter",
+        8, 9, 0x70);
     WriteString("correctement.  Une  compression  du  fichier  \x85  l'aide  d'un", 9, 9, 0x70);
-    WriteString("compacteur  d'ex\x82" "cutables  peut en  \x88tre  la cause. Dans tous", 10, 9,
-                0x70);
+    WriteString(
+        "compacteur  d'ex\x82"
+        "cutables  peut en  \x88tre  la cause. Dans tous",
+        10, 9, 0x70);
     WriteString("les cas remplacer le pr\x82sent fichier par sa version originale", 11, 9, 0x70);
     WriteString("de distribution.", 12, 9, 0x70);
   }
@@ -313,7 +300,9 @@ void ShowCredits() {
   std::string shadow(7, ' ');
   while (shadow.size() < 48) shadow += shadow.size() % 2 == 1 ? '\xC4' : '_';
   WriteString(shadow, 13, 14, 0x1F);
-  constexpr std::string_view kCredit = "Lecteur hypertexte de l'\x82" "dition, version 2.43";
+  constexpr std::string_view kCredit =
+      "Lecteur hypertexte de l'\x82"
+      "dition, version 2.43";
   std::string credit(46, ' ');
   credit.replace((46 - kCredit.size()) / 2, kCredit.size(), kCredit);
   WriteString(credit, 14, 14, 0x10);
@@ -323,8 +312,11 @@ void ShowCredits() {
 
 void DrawClosingScreen() {
   DrawFrame(2, 10, 3, 60, 0x1F, 0x1F, 0x10, 1, 1);
-  WriteString("Cet Hyper-Texte \x85 \x82t\x82 r\x82" "alis\x82 gr\x83" "ce au Shareware :", 3, 15,
-              0x10);
+  WriteString(
+      "Cet Hyper-Texte \x85 \x82t\x82 r\x82"
+      "alis\x82 gr\x83"
+      "ce au Shareware :",
+      3, 15, 0x10);
   ShowCredits();
 }
 
@@ -393,9 +385,7 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
   bool found = false;
   uint32_t text_position = 0;
   // Compared as strings of unsigned codes, up to the first NUL of either.
-  auto compare = [&]() {
-    return std::strcmp(search.c_str(), LookupRecord.name);
-  };
+  auto compare = [&]() { return std::strcmp(search.c_str(), LookupRecord.name); };
   auto probe_record = [&](uint32_t number, int& order) {
     if (!ReadChapterRecord(number, text_position)) return false;
     order = compare();
@@ -435,14 +425,19 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
     return true;
   }
   position = 0;
-  if (show_error) MessageBox(search + " n'est pas un chapitre d\x82" "fini", 'E');
+  if (show_error)
+    MessageBox(search +
+                   " n'est pas un chapitre d\x82"
+                   "fini",
+               'E');
   return false;
 }
 
 void LoadChapterText(uint32_t position) {
   auto& dos = pc::machine().dos;
-  const bool placed = position <= static_cast<uint32_t>(INT32_MAX) &&
-                      dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok();
+  const bool placed =
+      position <= static_cast<uint32_t>(INT32_MAX) &&
+      dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok();
   if (Window.bottom == 25) DrawBarLine();
   WriteString("Lecture en cours, Patientez... ", 25, 24, 0x7F);
   CurrentChapter = LookupRecord;
@@ -487,7 +482,8 @@ void OpenChapter(uint32_t position) {
     DrawChapterFrame();
     RedrawWindow();
   }
-  Delay(5);
+  // The pause lets a background chapter be seen; without one the page is ready at once.
+  if (chapter.background != 0) Delay(5);
 }
 
 // ---- page view and navigation ----

@@ -101,21 +101,23 @@ struct LineNode {
 
 // Block size for a line of n bytes (the characters and the terminating 0): rounded to 16-byte
 // units so that long chapters stay compact.
-constexpr uint16_t LineBlockSize(size_t n) { return static_cast<uint16_t>(((n + 4) / 16 + 2) * 16); }
+constexpr uint16_t LineBlockSize(size_t n) {
+  return static_cast<uint16_t>(((n + 4) / 16 + 2) * 16);
+}
 
 struct PageState {
   LineNode* head = nullptr;         // first line; nullptr when the page is empty
   LineNode* tail = nullptr;         // last node (after a full load: the empty end-line node)
   LineNode* cursor_line = nullptr;  // line at the cursor's row
   LineNode* top_line = nullptr;     // line on the window's first row
-  uint32_t top_number = 1;          // number (from 1) of the top line; before a load, the one to become it
-  uint16_t cursor_column = 0;       // screen column of the (hidden) cursor
-  uint16_t cursor_row = 0;          // screen row of the cursor
-  uint16_t horizontal_offset = 0;   // first page column shown (0 = leftmost)
-  uint32_t line_count = 0;          // lines of the page, the end line not counted
-  uint32_t cursor_number = 0;       // number of the cursor line
-  uint16_t button_column = 0;       // 1-132: the selected button's opening character
-  uint16_t button_row = 0;          // 1-window height; 0 = no button selected
+  uint32_t top_number = 1;  // number (from 1) of the top line; before a load, the one to become it
+  uint16_t cursor_column = 0;      // screen column of the (hidden) cursor
+  uint16_t cursor_row = 0;         // screen row of the cursor
+  uint16_t horizontal_offset = 0;  // first page column shown (0 = leftmost)
+  uint32_t line_count = 0;         // lines of the page, the end line not counted
+  uint32_t cursor_number = 0;      // number of the cursor line
+  uint16_t button_column = 0;      // 1-132: the selected button's opening character
+  uint16_t button_row = 0;         // 1-window height; 0 = no button selected
   uint32_t link_target_position = 0;
   char link_target_name[82] = {};  // the selected button's (or a script's) chapter; 20 used
 };

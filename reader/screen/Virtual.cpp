@@ -30,7 +30,8 @@ RenderStyle CurrentRenderStyle() {
                      static_cast<uint8_t>(CurrentChapter.button_attribute),
                      static_cast<uint8_t>(CurrentChapter.button_open),
                      static_cast<uint8_t>(CurrentChapter.button_close),
-                     CurrentChapter.show_delimiters != 0, MonoMode};
+                     CurrentChapter.show_delimiters != 0,
+                     MonoMode};
 }
 
 void ClearPage(uint8_t attribute) {
@@ -118,8 +119,8 @@ void ShowPage() {
   for (int i = 1; i <= Window.bottom - Window.top + 1 && i <= kPageLines; ++i) {
     const int row = Window.top + i - 1;
     if (row < 1 || row > 25) continue;
-    CopyToScreen(BufferLine(i) + offset * 2, static_cast<uint32_t>((row - 1) * 160 + (left - 1) * 2),
-                 width);
+    CopyToScreen(BufferLine(i) + offset * 2,
+                 static_cast<uint32_t>((row - 1) * 160 + (left - 1) * 2), width);
   }
 }
 

@@ -36,9 +36,7 @@ struct RenderStyle {
 RenderStyle CurrentRenderStyle();
 
 // Background copied into the foreground: the character cannot be seen.
-constexpr uint8_t HiddenAttribute(uint8_t a) {
-  return static_cast<uint8_t>((a & 0xF0) | (a >> 4));
-}
+constexpr uint8_t HiddenAttribute(uint8_t a) { return static_cast<uint8_t>((a & 0xF0) | (a >> 4)); }
 
 // Every cell becomes a blank with *attribute*.
 void ClearPage(uint8_t attribute);

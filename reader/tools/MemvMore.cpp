@@ -18,8 +18,11 @@ namespace {
 
 // Row 25: the key legend; columns 19 and 21 get their arrows separately.
 constexpr char kBarLine[] =
-    " Home\xB3" "Fin\xB3" "\x1E\xB3\x1F\xB3\x18\xB3\x19\xB3 \xB3 "
-    "\xDB Boutons\xB3Tab+\xB3Tab-\xB3<\xC4\xD9\xB3" "Esc\xB3^PgDn"
+    " Home\xB3"
+    "Fin\xB3"
+    "\x1E\xB3\x1F\xB3\x18\xB3\x19\xB3 \xB3 "
+    "\xDB Boutons\xB3Tab+\xB3Tab-\xB3<\xC4\xD9\xB3"
+    "Esc\xB3^PgDn"
     "\xDB Sommaire\xB3^Home\xDB Aide F1 ";
 static_assert(sizeof kBarLine - 1 == 80);
 

@@ -23,7 +23,7 @@ keys Escape
 sleep 0.5
 wait_for "Bienvenue dans ce num"
 
-# A click on the "{Sommaire}" button (row 9, columns 9-18).
+# A click on the "[Sommaire]" button (row 9, columns 9-18).
 # Held a moment, as a hand does: the reader looks at the buttons as they are when it polls.
 literal $'\e[<0;12;9M'
 sleep 0.3

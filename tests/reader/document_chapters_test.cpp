@@ -92,7 +92,9 @@ TEST_F(DocumentTest, NotFoundBoxNamesThePaddedName) {
   OpenFixture("key Enter", file.path());
   uint32_t position = 0;
   EXPECT_FALSE(FindChapter("Absent", true, position));
-  const std::string text = "Absent               n'est pas un chapitre d\x82" "fini<\xD9";
+  const std::string text =
+      "Absent               n'est pas un chapitre d\x82"
+      "fini<\xD9";
   const int column = 40 - static_cast<int>(text.size()) / 2;
   EXPECT_EQ(RowText(12, column, static_cast<int>(text.size())), text);
   EXPECT_EQ(AttrAt(12, column), 0x7C);
@@ -108,7 +110,10 @@ TEST_F(DocumentTest, SplitsStoredTextIntoLines) {
   const std::string l220(220, 'x');
   const std::vector<TextCase> cases = {
       {"un\rdeux\r\xFE\r", {"un", "deux", ""}, "CR ends lines, the end line ends the text"},
-      {"\xFE\r\xFE" "fin\run\r\xFE\r", {"un", ""}, "end lines before the first line are skipped"},
+      {"\xFE\r\xFE"
+       "fin\run\r\xFE\r",
+       {"un", ""},
+       "end lines before the first line are skipped"},
       {l220 + "\r\xFE\r", {l220, "", ""}, "220 characters and CR: a line and an empty one"},
       {l220 + "y\r\xFE\r", {l220, "y", ""}, "221 characters: 220 and 1"},
       {"un\rdeux", {"un"}, "a last piece without CR at the end of the file is dropped"},
@@ -116,8 +121,8 @@ TEST_F(DocumentTest, SplitsStoredTextIntoLines) {
       {"\r\r\xFE\r", {"", "", ""}, "empty lines count"},
   };
   for (const auto& c : cases) {
-    const std::string doc = BuildDocument(MzImage(512), {{.name = "Sommaire", .text = "s"}}) +
-                            Scramble(c.stored);
+    const std::string doc =
+        BuildDocument(MzImage(512), {{.name = "Sommaire", .text = "s"}}) + Scramble(c.stored);
     TempFile file(doc);
     OpenFixture("", file.path());
     const uint32_t position = TableEnd + 4;  // after "s\r" and the end line
@@ -185,11 +190,12 @@ TEST_F(DocumentTest, ProgressIsShownEveryHundredLines) {
 }
 
 TEST_F(DocumentTest, ATextPositionOnThePreviousEndLineShowsItsOwnFirstLine) {
-  std::string doc = BuildDocument(MzImage(512), {{.name = "A", .text = "a1\ra2"},
-                                                 {.name = "B", .text = "b1\rb2"}});
+  std::string doc = BuildDocument(
+      MzImage(512), {{.name = "A", .text = "a1\ra2"}, {.name = "B", .text = "b1\rb2"}});
   // B's text position moved back onto A's end line.
   const uint32_t record_b = 512 + 59 + 66;
-  const uint32_t b = static_cast<uint8_t>(doc[record_b + 20]) | (static_cast<uint8_t>(doc[record_b + 21]) << 8);
+  const uint32_t b =
+      static_cast<uint8_t>(doc[record_b + 20]) | (static_cast<uint8_t>(doc[record_b + 21]) << 8);
   PutLong(doc, record_b + 20, b - 2);
   TempFile file(doc);
   OpenFixture("", file.path());
@@ -242,9 +248,12 @@ TEST_F(FatalTest, BadDocumentsEndWithCode102) {
     const char* why;
   };
   const std::vector<Case> cases = {
-      {other_version, 102, "another version"}, {longer, 102, "a longer signature"},
-      {moved, 102, "a moved document"},        {good.substr(0, 520), 102, "a cut file"},
-      {"", 102, "an empty file"},              {junk_after, 0, "bytes after the text"},
+      {other_version, 102, "another version"},
+      {longer, 102, "a longer signature"},
+      {moved, 102, "a moved document"},
+      {good.substr(0, 520), 102, "a cut file"},
+      {"", 102, "an empty file"},
+      {junk_after, 0, "bytes after the text"},
   };
   for (const auto& c : cases) {
     TempFile file(c.bytes);

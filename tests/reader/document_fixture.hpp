@@ -61,8 +61,9 @@ inline std::string Scramble(const std::string& plain) {
 }
 
 // The image followed by the document; chapters are sorted by name here.
-inline std::string BuildDocument(const std::string& image, std::vector<FixtureChapter> chapters,
-                                 const std::string& signature = "PAGINOR V2.43 (c) 1994 VOLUMINA.EXE") {
+inline std::string BuildDocument(
+    const std::string& image, std::vector<FixtureChapter> chapters,
+    const std::string& signature = "PAGINOR V2.43 (c) 1994 VOLUMINA.EXE") {
   std::sort(chapters.begin(), chapters.end(), [](const auto& a, const auto& b) {
     std::string x = a.name, y = b.name;
     x.resize(20, ' ');
@@ -148,7 +149,8 @@ inline ProbeHost* BootReader(std::string_view events, const std::string& program
 }
 
 // Boots and opens the document at *path* (which must be valid).
-inline ProbeHost* OpenFixture(std::string_view events, const std::string& path, bool mouse = false) {
+inline ProbeHost* OpenFixture(std::string_view events, const std::string& path,
+                              bool mouse = false) {
   ProbeHost* host = BootReader(events, path, mouse);
   InitPage();
   OpenDocument(path.c_str());

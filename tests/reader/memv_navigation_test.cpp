@@ -1,0 +1,367 @@
+// The page view: commands, links, history, scrolling, buttons and the mouse, driven through
+// Browse with scripted events on the headless PC.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "document_fixture.hpp"
+#include "reader/screen/Virtual.hpp"
+#include "reader/tools/MemvMore.hpp"
+
+namespace volumina::testing {
+namespace {
+
+std::string Numbered(int count, const std::string& extra = "") {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "ligne " + std::to_string(i) + extra + "\r";
+  return text;
+}
+
+std::vector<FixtureChapter> Issue() {
+  std::vector<FixtureChapter> c = {
+      {.name = "Sommaire", .text = "Table {Introduction} {Longue} {C}\rsuite {Aide/Help}"},
+      {.name = "Introduction", .text = "Intro {Sommaire} et {Longue}"},
+      {.name = "Aide/Help", .text = "Aide"},
+      {.name = "F2", .text = "Touche F2"},
+      {.name = "F10", .text = "Touche F10"},
+      {.name = "C", .text = "Chapitre C {Sommaire}"},
+      {.name = "Longue", .text = Numbered(60, " {Introduction}")},
+      {.name = "Courte", .text = "un\rdeux {Sommaire}"},
+  };
+  // Links to themselves, for long chains of links.
+  c.push_back({.name = "Boucle", .text = "{Boucle}"});
+  return c;
+}
+
+class NavigationTest : public ReaderTest {
+ protected:
+  // Runs Browse on the issue until the events are used up; returns whether Browse returned.
+  bool Run(const std::string& events, bool mouse = false,
+           std::vector<FixtureChapter> chapters = Issue()) {
+    file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), std::move(chapters)));
+    OpenFixture(events, file_->path(), mouse);
+    HistoryDepth = 0;
+    try {
+      Browse();
+      return true;
+    } catch (const NoEventLeft&) {
+      return false;
+    }
+  }
+  static std::string Current() {
+    return std::string(CurrentChapter.name, 20)
+        .substr(0, CurrentChapter.name[0]
+                       ? std::string(CurrentChapter.name).find_last_not_of(' ') + 1
+                       : 0);
+  }
+  static std::string Target() { return Page.link_target_name; }
+
+  std::unique_ptr<TempFile> file_;
+};
+
+TEST_F(NavigationTest, StartsOnIntroductionWithItsFirstButtonSelected) {
+  Run("");
+  EXPECT_EQ(Current(), "Introduction");
+  EXPECT_EQ(Target(), "Sommaire");
+  EXPECT_EQ(Page.button_row, 1);
+  EXPECT_EQ(Page.button_column, 7);
+  EXPECT_EQ(RowText(3, 2, 28), "Intro {Sommaire} et {Longue}");
+  EXPECT_EQ(AttrAt(3, 9), 0x4F);   // selected
+  EXPECT_EQ(AttrAt(3, 23), 0x1E);  // another button
+  EXPECT_EQ(AttrAt(3, 8), 0x11);   // hidden delimiter
+  EXPECT_EQ(RowText(1, 40, 20), "Introduction        ");
+}
+
+TEST_F(NavigationTest, WithoutIntroductionStartsOnSommaire) {
+  auto chapters = Issue();
+  chapters.erase(chapters.begin() + 1);
+  Run("", false, chapters);
+  EXPECT_EQ(Current(), "Sommaire");
+}
+
+TEST_F(NavigationTest, WithoutSommaireBrowseReturnsAfterTheBox) {
+  auto chapters = Issue();
+  chapters.erase(chapters.begin());
+  EXPECT_TRUE(Run("key Enter", false, chapters));
+  EXPECT_NE(RowText(12, 1, 80).find("Sommaire             n'est pas un chapitre"),
+            std::string::npos);
+}
+
+TEST_F(NavigationTest, TabAndShiftTabWrapAround) {
+  struct Case {
+    const char* keys;
+    const char* target;
+  };
+  for (const Case c : {Case{"key Tab", "Longue"}, Case{"key Tab\nkey Tab", "Sommaire"},
+                       Case{"key BackTab", "Longue"}, Case{"key Backspace", "Longue"},
+                       Case{"key BackTab\nkey BackTab", "Sommaire"}}) {
+    Run(c.keys);
+    EXPECT_EQ(Target(), c.target) << c.keys;
+    pc::reset_machine();
+  }
+}
+
+TEST_F(NavigationTest, ButtonInTheWindowsFirstCellIsFoundBothWays) {
+  auto chapters = Issue();
+  chapters[1].text = "{Sommaire} x";
+  for (const char* keys : {"", "key Tab", "key BackTab"}) {
+    Run(keys, false, chapters);
+    EXPECT_EQ(Target(), "Sommaire") << keys;
+    EXPECT_EQ(Page.button_column, 1) << keys;
+    pc::reset_machine();
+  }
+}
+
+TEST_F(NavigationTest, EnterFollowsTheLinkAndEscGoesBack) {
+  Run("key Tab\nkey Enter");
+  EXPECT_EQ(Current(), "Longue");
+  EXPECT_EQ(HistoryDepth, 1);
+  EXPECT_EQ(std::string(History[1].name), "Introduction        ");
+  EXPECT_EQ(History[1].button_column, 21);
+  pc::reset_machine();
+  Run("key Tab\nkey Enter\nkey Esc");
+  EXPECT_EQ(Current(), "Introduction");
+  EXPECT_EQ(Target(), "Longue");  // the button the user left by
+  EXPECT_EQ(HistoryDepth, 0);
+}
+
+TEST_F(NavigationTest, EscWithAnEmptyHistoryShowsSommaire) {
+  for (const char* keys : {"key Esc", "key Esc\nkey Esc"}) {
+    Run(keys);
+    EXPECT_EQ(Current(), "Sommaire") << keys;
+    EXPECT_EQ(Target(), "Introduction") << keys;
+    pc::reset_machine();
+  }
+}
+
+TEST_F(NavigationTest, FiftyOneLinksThenFiftyBacks) {
+  // Sommaire -> Introduction -> Longue (via the first link on line 1), then Boucle 49 times.
+  auto chapters = Issue();
+  chapters[6].text = "{Boucle}";
+  std::string events = "key Tab\nkey Enter\n";           // Introduction -> Longue
+  events += "key Enter\n";                               // Longue -> Boucle
+  for (int i = 0; i < 49; ++i) events += "key Enter\n";  // Boucle -> Boucle
+  Run(events, false, chapters);
+  EXPECT_EQ(HistoryDepth, 50);
+  // 51 links: the first entry (Introduction) was lost; entry 1 is now Longue.
+  EXPECT_EQ(std::string(History[0].name), "Sommaire            ");
+  EXPECT_EQ(std::string(History[1].name), "Longue              ");
+  EXPECT_EQ(std::string(History[50].name), "Boucle              ");
+  pc::reset_machine();
+  std::string back = events;
+  for (int i = 0; i < 50; ++i) back += "key Esc\n";
+  Run(back, false, chapters);
+  EXPECT_EQ(Current(), "Longue");
+  EXPECT_EQ(HistoryDepth, 0);
+  pc::reset_machine();
+  Run(back + "key Esc\n", false, chapters);
+  EXPECT_EQ(Current(), "Sommaire");
+}
+
+TEST_F(NavigationTest, GoingBackRestoresScrollButtonAndOffset) {
+  // In Longue: scroll down 30 lines, right 3 columns, select the button of the top line, follow.
+  std::string events = "key Tab\nkey Enter\n";
+  for (int i = 0; i < 30; ++i) events += "key Down\n";
+  events += "key Right\nkey Right\nkey Right\nkey Tab\nkey Enter\n";
+  Run(events);
+  ASSERT_EQ(Current(), "Introduction");
+  const HistoryEntry left = History[HistoryDepth];
+  EXPECT_EQ(left.horizontal_offset, 3);
+  pc::reset_machine();
+  Run(events + "key Esc\n");
+  EXPECT_EQ(Current(), "Longue");
+  EXPECT_EQ(Page.top_number, left.top_number);
+  EXPECT_EQ(Page.button_row, left.button_row);
+  EXPECT_EQ(Page.button_column, left.button_column);
+  EXPECT_EQ(Page.horizontal_offset, 3);
+  EXPECT_EQ(Target(), "Introduction");
+  EXPECT_EQ(RowText(3, 2, 5), "ne " + std::to_string(left.top_number).substr(0, 2));
+}
+
+TEST_F(NavigationTest, DownOnShortPagesAndAtTheEndChangesNothing) {
+  auto chapters = Issue();
+  chapters[1].text = "un\rdeux {Sommaire}";
+  Run("key Down\nkey Down", false, chapters);
+  EXPECT_EQ(Page.top_number, 1u);
+  EXPECT_EQ(RowText(3, 2, 2), "un");
+  pc::reset_machine();
+  std::string to_end = "key Tab\nkey Enter\nkey End\n";
+  Run(to_end);
+  const uint32_t top = Page.top_number;
+  EXPECT_EQ(top, 60u - 21 + 1);
+  EXPECT_EQ(RowText(23, 2, 8), "ligne 60");
+  pc::reset_machine();
+  Run(to_end + "key Down\nkey Down");
+  EXPECT_EQ(Page.top_number, top);
+  EXPECT_EQ(RowText(23, 2, 8), "ligne 60");
+  pc::reset_machine();
+  Run(to_end + "key Home");
+  EXPECT_EQ(Page.top_number, 1u);
+  EXPECT_EQ(RowText(3, 2, 7), "ligne 1");
+}
+
+TEST_F(NavigationTest, ScrollingDropsTheButtonThatLeavesTheWindow) {
+  // Longue: every line has a button; the first is selected on row 1.
+  // One Down takes the cursor to the bottom row and scrolls a line.
+  Run("key Tab\nkey Enter\nkey Down");
+  EXPECT_EQ(Page.top_number, 2u);
+  EXPECT_EQ(RowText(3, 2, 8), "ligne 2 ");
+  EXPECT_EQ(Page.button_row, 1);  // the next button below, now on row 1
+  EXPECT_EQ(AttrAt(3, 12), 0x4F);
+  pc::reset_machine();
+  Run("key Tab\nkey Enter\nkey PgDn\nkey PgUp");
+  EXPECT_EQ(Page.top_number, 1u);
+  EXPECT_EQ(Page.button_row, 1);
+}
+
+TEST_F(NavigationTest, FunctionKeysAndOneCharacterChapters) {
+  struct Case {
+    const char* key;
+    const char* chapter;
+  };
+  for (const Case c :
+       {Case{"key F1", "Aide/Help"}, Case{"key F2", "F2"}, Case{"key F10", "F10"},
+        Case{"key F3", "Introduction"}, Case{"key C", "C"}, Case{"key x", "Introduction"}}) {
+    Run(c.key);
+    EXPECT_EQ(Current(), c.chapter) << c.key;
+    pc::reset_machine();
+  }
+}
+
+TEST_F(NavigationTest, CtrlHomeEmptiesTheHistory) {
+  Run("key Tab\nkey Enter\nkey Ctrl-Home");
+  EXPECT_EQ(Current(), "Sommaire");
+  EXPECT_EQ(HistoryDepth, 0);
+  EXPECT_EQ(Target(), "Introduction");
+}
+
+TEST_F(NavigationTest, AltF1SwitchesMonoModeInPlace) {
+  Run("key Alt-F1");
+  EXPECT_TRUE(MonoMode);
+  EXPECT_EQ(Current(), "Introduction");
+  EXPECT_EQ(AttrAt(3, 2), 0x07);
+  EXPECT_EQ(AttrAt(3, 9), 0x7F);   // selected button
+  EXPECT_EQ(AttrAt(3, 23), 0x0F);  // other button
+  EXPECT_EQ(AttrAt(2, 1), 0x07);   // frame
+  pc::reset_machine();
+  Run("key Alt-F1\nkey Alt-F1");
+  EXPECT_FALSE(MonoMode);
+  EXPECT_EQ(AttrAt(3, 9), 0x4F);
+}
+
+TEST_F(NavigationTest, MonoButtonsWithEqualAttributesAllShowSelected) {
+  auto chapters = Issue();
+  chapters[1].button = chapters[1].selected = 0x4F;
+  // Freshly drawn buttons are 0Fh; one painted back after its selection takes 7Fh.
+  Run("key Alt-F1\nkey Tab", false, chapters);
+  EXPECT_EQ(AttrAt(3, 9), 0x7F);
+  EXPECT_EQ(AttrAt(3, 23), 0x7F);
+}
+
+TEST_F(NavigationTest, QuitQuestionByKey) {
+  EXPECT_FALSE(Run("key Alt-x\nwait 1\nkey N"));
+  EXPECT_EQ(Current(), "Introduction");
+  pc::reset_machine();
+  EXPECT_FALSE(Run("key Alt-x"));
+  EXPECT_EQ(RowText(13, 24, 31), "     Voulez-vous quitter ?     ");
+  EXPECT_EQ(RowText(14, 31, 17), "[O]ui       [N]on");
+  EXPECT_EQ(AttrAt(14, 44), 0x7F);
+  EXPECT_EQ(AttrAt(12, 20), 0x7F);
+  pc::reset_machine();
+  EXPECT_TRUE(Run("key Alt-x\nwait 1\nkey o"));
+  EXPECT_EQ(RowText(14, 24, 31), " Je fais le m\x82nage en m\x82moire. ");
+  EXPECT_EQ(Page.head, nullptr);
+}
+
+// Driver units of a cell's top-left corner.
+std::string At(int column, int row, const char* buttons = "") {
+  return "mouse " + std::to_string((column - 1) * 8) + " " + std::to_string((row - 1) * 8) + " " +
+         buttons + "\n";
+}
+
+TEST_F(NavigationTest, QuitQuestionByMouse) {
+  EXPECT_TRUE(Run("key Alt-x\nwait 1\n" + At(32, 14, "left") + At(32, 14), true));
+}
+
+TEST_F(NavigationTest, ClicksOnButtons) {
+  struct Case {
+    int column;
+    const char* chapter;
+    const char* why;
+  };
+  // "Intro {Sommaire} et {Longue}" from column 2: "{" of Sommaire at 8, "}" at 17.
+  for (const Case c :
+       {Case{8, "Sommaire", "the opening character"}, Case{12, "Sommaire", "inside the label"},
+        Case{17, "Introduction", "the closing character"}, Case{25, "Longue", "another button"},
+        Case{40, "Introduction", "plain text"}}) {
+    Run(At(c.column, 3, "left") + At(c.column, 3), true);
+    EXPECT_EQ(Current(), c.chapter) << c.why;
+    pc::reset_machine();
+  }
+}
+
+TEST_F(NavigationTest, ClickWithAHorizontalOffset) {
+  // Two columns to the right: "{Longue}" opens at window column 20, screen column 21 - 2 = 19.
+  Run("key Right\nkey Right\nwait 1\n" + At(20, 3, "left") + At(20, 3), true);
+  EXPECT_EQ(Current(), "Longue");
+}
+
+TEST_F(NavigationTest, BarLineAndEdgeRowsByMouse) {
+  struct Case {
+    std::string events;
+    const char* chapter;
+    uint32_t top;
+    const char* why;
+  };
+  const std::string longue = "key Tab\nkey Enter\nwait 1\n";
+  const std::vector<Case> cases = {
+      {At(74, 25, "left") + At(74, 25), "Aide/Help", 1, "Aide F1"},
+      {At(67, 25, "left") + At(67, 25), "Sommaire", 1, "^Home"},
+      {At(47, 25, "left") + At(47, 25), "Sommaire", 1, "Esc"},
+      {At(33, 25, "left") + At(33, 25) + At(43, 25, "left") + At(43, 25), "Longue", 1,
+       "Tab, Enter"},
+      {longue + At(8, 25, "left") + At(8, 25), "Longue", 40, "Fin"},
+      {longue + At(13, 25, "left") + At(13, 25), "Longue", 22, "PgDn"},
+      {longue + At(30, 23, "left") + At(30, 23), "Longue", 2, "the window's bottom row"},
+      {longue + At(30, 23, "right") + At(30, 23), "Longue", 22, "right on the bottom row"},
+      {longue + At(30, 10, "right") + At(30, 10), "Introduction", 1, "right in the window: Esc"},
+  };
+  for (const auto& c : cases) {
+    Run(c.events, true);
+    EXPECT_EQ(Current(), c.chapter) << c.why;
+    EXPECT_EQ(Page.top_number, c.top) << c.why;
+    pc::reset_machine();
+  }
+}
+
+TEST_F(NavigationTest, StatusShowsLineNumberCountAndPrintMark) {
+  auto chapters = Issue();
+  chapters[1].print_allowed = 1;
+  chapters[1].text = Numbered(345);
+  std::string events;
+  // The first Down takes the cursor to the bottom row (line 22), each further one a line.
+  for (int i = 0; i < 31; ++i) events += "key Down\n";
+  Run(events, false, chapters);
+  EXPECT_EQ(RowText(1, 2, 15), "    52/   345 \x9E");
+}
+
+TEST(MessageBoxGeometry, KindsAndSizes) {
+  BootHeadless("key Enter");
+  MessageBox("Pas assez de m\x82moire !", 'E');
+  EXPECT_EQ(CharAt(11, 26), 0xDA);
+  EXPECT_EQ(CharAt(11, 53), 0xBF);
+  EXPECT_EQ(CharAt(13, 26), 0xC0);
+  EXPECT_EQ(RowText(12, 28, 24), "Pas assez de m\x82moire !<\xD9");
+  EXPECT_EQ(AttrAt(12, 28), 0x7C);
+  BootHeadless("");
+  MessageBox("vingt caracteres ici", 'i');  // returns at once
+  EXPECT_EQ(CharAt(11, 28), 0xDA);
+  EXPECT_EQ(CharAt(11, 51), 0xBF);
+  EXPECT_EQ(RowText(12, 30, 20), "vingt caracteres ici");
+  EXPECT_EQ(AttrAt(12, 30), 0x7F);
+  pc::reset_machine();
+}
+
+}  // namespace
+}  // namespace volumina::testing
