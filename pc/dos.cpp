@@ -45,6 +45,8 @@ Dos::~Dos() { close_all(); }
 void Dos::set_environment(const std::vector<std::string>& variables,
                           const std::string& program_path) {
   environment_.clear();
+  // An empty environment still ends with two NULs, so the program's path can be found after it.
+  if (variables.empty()) environment_.push_back('\0');
   for (const auto& v : variables) {
     environment_.insert(environment_.end(), v.begin(), v.end());
     environment_.push_back('\0');

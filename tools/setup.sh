@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build pkg-config git
+  build-essential cmake ninja-build pkg-config git binutils python3
   libncurses-dev            # terminal host (ncursesw)
   libsdl2-dev               # window host
   libpng-dev zlib1g-dev     # .png snapshots

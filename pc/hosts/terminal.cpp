@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 
 namespace pc {
@@ -156,8 +157,9 @@ class TerminalHost : public Host {
   uint64_t now_ns() override { return steady_ns() - start_ns_; }
   bool has_mouse() const override { return true; }
 
-  void poll(Machine& m, PollKind) override {
+  void poll(Machine& m, PollKind kind) override {
     read_input(m);
+    if (kind == PollKind::mouse) apply_mouse(m);
     if (window_resized) handle_resize(m);
   }
 
@@ -355,12 +357,24 @@ class TerminalHost : public Host {
     while (auto in = decoder_.next(now_ns())) {
       if (in->kind == TermInput::Kind::key) {
         m.keyboard.press(in->key);
+        m.input_arrived();
+      } else if (!mouse_queue_.empty() && mouse_queue_.back().buttons == in->buttons) {
+        mouse_queue_.back() = *in;  // a move with the same buttons: only the latest counts
       } else {
-        const int units = 640 / m.video.columns();
-        m.mouse.host_update(in->column * units, in->row * 8, in->buttons, m.video);
+        mouse_queue_.push_back(*in);
       }
-      m.input_arrived();
     }
+  }
+
+  // One change of the buttons per mouse poll: a press and its release that come in one read
+  // are both seen by a program that polls the driver, as a DOS program polling a real mouse did.
+  void apply_mouse(Machine& m) {
+    if (mouse_queue_.empty()) return;
+    const TermInput in = mouse_queue_.front();
+    mouse_queue_.pop_front();
+    const int units = 640 / m.video.columns();
+    m.mouse.host_update(in.column * units, in.row * 8, in.buttons, m.video);
+    m.input_arrived();
   }
 
   SCREEN* screen_ = nullptr;
@@ -371,6 +385,7 @@ class TerminalHost : public Host {
   bool repaint_all_ = false;
   bool suspended_ = false;
   TermInputDecoder decoder_;
+  std::deque<TermInput> mouse_queue_;
 };
 
 }  // namespace

@@ -53,7 +53,9 @@ TEST_F(DocumentTest, FindsEveryChapterOfSmallAndLargerTables) {
       uint32_t position = 7;
       EXPECT_EQ(FindChapter(missing, false, position), std::string(missing) == "Sommaire ")
           << '"' << missing << "\" in " << names.size();
-      if (std::string(missing) != "Sommaire ") EXPECT_EQ(position, 0u);
+      if (std::string(missing) != "Sommaire ") {
+        EXPECT_EQ(position, 0u);
+      }
     }
     pc::reset_machine();
   }
@@ -158,7 +160,7 @@ TEST_F(DocumentTest, LinesCutByTheEndOfABlockAreReadAgain) {
 
 TEST_F(DocumentTest, TopNumberChoosesTheTopLine) {
   TempFile file(BuildDocument(MzImage(512), {{.name = "Sommaire", .text = "1\r2\r3\r4\r5"}}));
-  for (const auto [top, expected] : {std::pair{3u, "3"}, std::pair{9u, "1"}}) {
+  for (const auto& [top, expected] : {std::pair{3u, "3"}, std::pair{9u, "1"}}) {
     OpenFixture("", file.path());
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
@@ -171,7 +173,7 @@ TEST_F(DocumentTest, TopNumberChoosesTheTopLine) {
 }
 
 TEST_F(DocumentTest, ProgressIsShownEveryHundredLines) {
-  for (const auto [lines, shown] : {std::pair{99, false}, std::pair{100, true}}) {
+  for (const auto& [lines, shown] : {std::pair{99, false}, std::pair{100, true}}) {
     std::string text;
     for (int i = 0; i < lines; ++i) text += "l\r";
     TempFile file(BuildDocument(MzImage(512), {{.name = "Sommaire", .text = text}}));

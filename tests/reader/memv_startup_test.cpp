@@ -112,7 +112,7 @@ TEST_F(StartupTest, VideoModeIsKeptInMonoAndRestoredOtherwise) {
     EXPECT_EQ(SnapshotMode(Snapshot()), mode);
   }
   // During the run: mode 3 unless the adapter is monochrome.
-  for (const auto [start, during] : {std::pair{1, 3}, std::pair{7, 7}}) {
+  for (const auto& [start, during] : {std::pair{1, 3}, std::pair{7, 7}}) {
     EXPECT_EXIT(Child({.program = file.path(),
                        .events = "key Alt-x\nsnap " + dir_ + "/run.txt\nwait 1\nkey O",
                        .mode = start}),

@@ -59,7 +59,9 @@ TEST(VirtualRender, MarkupCodes) {
     const Rendered r = Render(c.text);
     EXPECT_EQ(r.chars.substr(0, c.chars.size()), c.chars) << c.why;
     EXPECT_EQ(r.attrs.substr(0, c.attrs.size()), c.attrs) << c.why;
-    if (c.tail_attr >= 0) EXPECT_EQ(static_cast<uint8_t>(r.attrs[131]), c.tail_attr) << c.why;
+    if (c.tail_attr >= 0) {
+      EXPECT_EQ(static_cast<uint8_t>(r.attrs[131]), c.tail_attr) << c.why;
+    }
     EXPECT_EQ(r.chars.substr(c.chars.size()), std::string(132 - c.chars.size(), ' ')) << c.why;
   }
 }
