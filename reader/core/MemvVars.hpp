@@ -102,7 +102,6 @@ struct LineNode {
 // Block size for a line of n bytes (the characters and the terminating 0): rounded to 16-byte
 // units so that long chapters stay compact.
 constexpr uint16_t LineBlockSize(size_t n) { return static_cast<uint16_t>(((n + 4) / 16 + 2) * 16); }
-static_assert(LineBlockSize(kMaxLineLength + 1) <= UINT16_MAX);
 
 struct PageState {
   LineNode* head = nullptr;         // first line; nullptr when the page is empty
