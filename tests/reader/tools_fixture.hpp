@@ -83,7 +83,9 @@ inline std::string ReadFile(const std::filesystem::path& path) {
   return text.str();
 }
 
+// The screen's cells, without the mouse pointer that the dialogs leave shown.
 inline std::string ScreenBytes() {
+  if (PointerVisible()) HidePointer();
   std::string cells;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
