@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "pc/machine.hpp"
+#include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
 #include "reader/core/MemvVars.hpp"
 #include "reader_fixture.hpp"
@@ -105,11 +106,14 @@ class ToolsTest : public ::testing::Test {
     dir_ = pattern;
   }
   void TearDown() override {
+    FreePage();
+    StartMemvVars();
     pc::reset_machine();
     std::filesystem::remove_all(dir_);
   }
 
   ProbeHost* Open(const std::vector<TestChapter>& chapters, std::string_view events) {
+    FreePage();  // the page of the case before
     ProbeHost* host = BootHeadless(events);
     StartMemvVars();
     const auto path = dir_ / "document.bin";
@@ -133,7 +137,7 @@ class ToolsTest : public ::testing::Test {
 inline std::vector<TestChapter> NumberedChapters(int count) {
   std::vector<TestChapter> chapters;
   for (int i = 1; i <= count; ++i) {
-    char name[8];
+    char name[16];
     std::snprintf(name, sizeof name, "C%02d", i);
     chapters.push_back({name, {std::string("Text of ") + name}});
   }

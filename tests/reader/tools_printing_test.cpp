@@ -94,7 +94,7 @@ TEST_F(PrintingTest, ToAFileNamedAsTyped) {
 
 TEST_F(PrintingTest, ToThePrinterSetting) {
   const auto path = dir_ / "printed";
-  for (const std::string printer : {path.string(), "|tee " + path.string()}) {
+  for (const std::string& printer : {path.string(), "|tee " + path.string()}) {
     SCOPED_TRACE(printer);
     std::filesystem::remove(path);
     Start("key i\n" + kKeyMuchLater, printer.c_str());
