@@ -1,6 +1,7 @@
 #include "pc/dos.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -65,6 +66,11 @@ DosResult Dos::open(const std::string& name, OpenMode mode) {
   if (mode == OpenMode::read_write) flags = O_RDWR;
   const int fd = ::open(name.c_str(), flags | O_CLOEXEC);
   if (fd < 0) return from_errno();
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {  // DOS opens no directory as a file
+    ::close(fd);
+    return DosResult{DosError::access_denied, 0};
+  }
   const uint16_t handle = next_handle_++;
   handles_[handle] = fd;
   return DosResult{DosError::none, handle};

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,11 +49,12 @@ bool parse_psf(const std::vector<uint8_t>& d, int want_height, std::vector<uint8
   } else {
     return false;
   }
-  if (static_cast<int>(height) != want_height || !has_table) return false;
+  if (static_cast<int>(height) != want_height) return false;
   const size_t table = header + glyph_count * bytes_per_glyph;
   if (table > d.size()) return false;
   glyphs->assign(d.begin() + static_cast<long>(header), d.begin() + static_cast<long>(table));
   *count = glyph_count;
+  if (!has_table) return true;
   size_t pos = table;
   for (size_t g = 0; g < glyph_count && pos < d.size(); ++g) {
     bool in_sequence = false;
@@ -89,27 +91,69 @@ bool parse_psf(const std::vector<uint8_t>& d, int want_height, std::vector<uint8
   return true;
 }
 
+// Where the patterns come from, best first; a character missing from one is taken from the next.
+// A font without a Unicode table is in a known code page: 865 differs from 437 only at 9Bh, 9Dh
+// and AFh, which are then left to the fonts after it.
+struct FontSource {
+  const char* name;
+  bool code_page_865;
+};
+
+std::vector<FontSource> sources_for(int height) {
+  const std::string h = std::to_string(height);
+  static const std::string uni2 = "Uni2-VGA", greek = "FullGreek-VGA", lat15 = "Lat15-VGA";
+  static std::vector<std::string> names;  // keeps the c_str() pointers alive
+  std::vector<FontSource> out;
+  const auto add = [&](const std::string& name, bool cp865) {
+    names.push_back(name);
+    out.push_back({names.back().c_str(), cp865});
+  };
+  names.reserve(names.size() + 8);
+  if (height == 16) add("default8x16", false);
+  if (height == 8) add("cp865-8x8", true);
+  add(uni2 + h, false);
+  add(greek + h, false);
+  add(lat15 + h, false);
+  return out;
+}
+
+// Shapes a font may hold under a neighbouring code point.
+char32_t alias(char32_t cp) {
+  switch (cp) {
+    case 0x25BA: return 0x25B6;  // ► as ▶
+    case 0x25C4: return 0x25C0;  // ◄ as ◀
+    default: return 0;
+  }
+}
+
 Cp437Font load(int height) {
   Cp437Font font;
   font.height = height;
   font.patterns.assign(static_cast<size_t>(256 * height), 0);
+  std::array<bool, 256> have{};
+  have[0] = have[0x20] = have[0xFF] = true;  // blanks
   const std::string dir = "/usr/share/consolefonts/";
-  const std::string h = std::to_string(height);
-  for (const std::string& name : {"Uni2-VGA" + h, "Lat15-VGA" + h, "Uni1-VGA" + h}) {
+  for (const FontSource& source : sources_for(height)) {
     std::vector<uint8_t> glyphs;
     std::map<char32_t, size_t> unicode;
     size_t count = 0;
-    if (!parse_psf(read_gz(dir + name + ".psf.gz"), height, &glyphs, &unicode, &count)) continue;
-    for (int ch = 0; ch < 256; ++ch) {
-      char32_t cp = cp437::kToUnicode[ch];
-      if (ch == 0 || ch == 0xFF) cp = 0x20;
-      auto it = unicode.find(cp);
-      if (it == unicode.end()) continue;
-      std::copy_n(glyphs.begin() + static_cast<long>(it->second * height), height,
-                  font.patterns.begin() + ch * height);
-    }
+    if (!parse_psf(read_gz(dir + source.name + ".psf.gz"), height, &glyphs, &unicode, &count)) continue;
     font.loaded = true;
-    break;
+    for (int ch = 0; ch < 256; ++ch) {
+      if (have[ch]) continue;
+      size_t glyph = count;
+      if (source.code_page_865) {
+        if (ch != 0x9B && ch != 0x9D && ch != 0xAF) glyph = static_cast<size_t>(ch);
+      } else {
+        auto it = unicode.find(cp437::kToUnicode[ch]);
+        if (it == unicode.end() && alias(cp437::kToUnicode[ch])) it = unicode.find(alias(cp437::kToUnicode[ch]));
+        if (it != unicode.end()) glyph = it->second;
+      }
+      if (glyph >= count) continue;
+      std::copy_n(glyphs.begin() + static_cast<long>(glyph * height), height,
+                  font.patterns.begin() + ch * height);
+      have[ch] = true;
+    }
   }
   return font;
 }

@@ -38,6 +38,7 @@ constexpr uint64_t kPresentIntervalNs = 16'000'000;  // about 60 pictures a seco
 }  // namespace
 
 Machine::Machine() : start_ns_(steady_ns()) {
+  vga.attach_memory(&memory);
   std::vector<std::string> variables;
   for (char** e = environ; e != nullptr && *e != nullptr; ++e) variables.emplace_back(*e);
   dos.set_environment(variables, own_executable_path());
@@ -213,16 +214,11 @@ void Machine::dos_services(Regs& r) {
       if (keyboard.empty() && host_) host_->poll(*this, PollKind::keyboard);
       r.set_al(keyboard.empty() ? 0x00 : 0xFF);
       break;
-    case 0x0C: {
+    case 0x0C:
+      // Flushing takes no new input from the host, not even for the status asked after it.
       keyboard.flush();
-      const uint8_t then = r.al();
-      if (then == 0x0B) {
-        r.set_ah(0x0B);
-        dos_services(r);
-        r.set_ah(0x0C);
-      }
+      if (r.al() == 0x0B) r.set_al(0x00);
       break;
-    }
     case 0x25:
       // The new vector comes in Machine::Vector form through set_vector; DS:DX cannot hold it.
       break;

@@ -97,6 +97,8 @@ void Video::teletype(uint8_t ch) {
       cursor_col_ = 0;
       return;
     default:
+      if (cursor_row_ >= kRows) cursor_row_ = kRows - 1;
+      if (cursor_col_ >= columns()) cursor_col_ = columns() - 1;
       memory_[cell_offset(cursor_row_, cursor_col_)] = ch;
       if (++cursor_col_ >= columns()) {
         cursor_col_ = 0;
@@ -124,8 +126,9 @@ void Video::bios(Regs& r, Vga& vga) {
       break;
     case 0x02:
       if (r.bh() != 0) break;  // only page 0 is shown
-      cursor_row_ = std::min<int>(r.dh(), kRows - 1);
-      cursor_col_ = std::min<int>(r.dl(), columns() - 1);
+      // Stored as given: a column past the row's end addresses the cells of the next rows.
+      cursor_row_ = r.dh();
+      cursor_col_ = r.dl();
       touch();
       break;
     case 0x03:
@@ -140,8 +143,9 @@ void Video::bios(Regs& r, Vga& vga) {
       break;
     case 0x08: {
       const size_t offset = cell_offset(cursor_row_, cursor_col_);
-      r.set_al(memory_[offset]);
-      r.set_ah(memory_[offset + 1]);
+      const bool on_screen = offset < static_cast<size_t>(kRows * columns() * 2);
+      r.set_al(on_screen ? memory_[offset] : 0x20);
+      r.set_ah(on_screen ? memory_[offset + 1] : 0x07);
       break;
     }
     case 0x09: {

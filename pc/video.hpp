@@ -53,7 +53,10 @@ class Video {
   int cursor_col() const { return cursor_col_; }
   uint8_t cursor_start() const { return cursor_start_; }
   uint8_t cursor_end() const { return cursor_end_; }
-  bool cursor_visible() const { return (cursor_start_ & 0x20) == 0 && cursor_start_ <= cursor_end_; }
+  bool cursor_visible() const {
+    return (cursor_start_ & 0x20) == 0 && cursor_start_ <= cursor_end_ && cursor_row_ < kRows &&
+           cursor_col_ < columns();
+  }
 
   uint8_t read_status();
 

@@ -7,7 +7,7 @@ packages=(
   libncurses-dev            # terminal host (ncursesw)
   libsdl2-dev               # window host
   libpng-dev zlib1g-dev     # .png snapshots
-  console-setup-linux       # console fonts (VGA 8x8 and 8x16 character patterns)
+  console-data console-setup-linux  # console fonts: the code page's 8x8 and 8x16 patterns
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev  # libFuzzer targets
   tmux                      # end-to-end tests in a real terminal

@@ -1,6 +1,7 @@
 # Helpers for the end-to-end tests: a private tmux server, one 80x25 window running a shell.
 set -euo pipefail
-: "${BIN:?BIN must name the build's bin folder}"
+: "${BIN:?BIN must name the bin folder of the build}"
+BIN=$(cd "$BIN" && pwd)
 export LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=xterm-256color
 SOCKET="e2e-$$-$RANDOM"
 WORK=$(mktemp -d)

@@ -1,0 +1,216 @@
+#include "paginor/extract.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "paginor/header.hpp"
+#include "paginor/notation.hpp"
+#include "paginor/source.hpp"
+
+namespace paginor {
+namespace {
+
+bool blank_only(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return c == ' ' || c == '\t'; });
+}
+
+struct Extracted {
+  size_t table_index = 0;
+  ChapterSettings settings;
+  int owner = -1;  // index (in table order) of the chapter whose text this one shares, or -1
+  std::vector<std::string_view> lines;  // into the unscrambled area
+};
+
+// The most frequent value of a key; ties go to the built-in default, then to the first seen.
+std::string most_frequent(const std::vector<Extracted>& chapters, std::string_view key,
+                          bool owners_only, const std::string& builtin) {
+  std::map<std::string, size_t> counts;
+  std::vector<std::string> first_seen;
+  for (const Extracted& e : chapters) {
+    if (owners_only && e.owner >= 0) continue;
+    std::string v = header::value_of(key, e.settings);
+    if (counts[v]++ == 0) first_seen.push_back(v);
+  }
+  std::string best = builtin;
+  size_t best_count = counts.count(builtin) ? counts[builtin] : 0;
+  for (const std::string& v : first_seen) {
+    if (counts[v] > best_count) {
+      best = v;
+      best_count = counts[v];
+    }
+  }
+  return best;
+}
+
+bool is_end_only_key(std::string_view key) { return key == "fin" || key == "cr-final"; }
+
+}  // namespace
+
+ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument& doc) {
+  ExtractResult out;
+  const size_t n = doc.records.size();
+  const uint64_t size = file.size();
+
+  // The text area, unscrambled once.
+  std::string area(size - doc.table_end, '\0');
+  unscramble(file.subspan(doc.table_end), {reinterpret_cast<uint8_t*>(area.data()), area.size()});
+
+  std::vector<size_t> order(n);
+  for (size_t i = 0; i < n; ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    return doc.records[a].text_position < doc.records[b].text_position;
+  });
+
+  std::vector<Extracted> chapters(n);
+  for (size_t k = 0; k < n; ++k) {
+    const size_t i = order[k];
+    Extracted& e = chapters[k];
+    e.table_index = i;
+    e.settings.record = doc.records[i];
+    const uint32_t pos = doc.records[i].text_position;
+    if (k > 0 && doc.records[order[k - 1]].text_position == pos) {
+      e.owner = chapters[k - 1].owner >= 0 ? chapters[k - 1].owner : static_cast<int>(k - 1);
+      continue;
+    }
+    uint64_t end = size;
+    for (size_t j = k + 1; j < n; ++j) {
+      if (doc.records[order[j]].text_position != pos) {
+        end = doc.records[order[j]].text_position;
+        break;
+      }
+    }
+    const std::string_view span = std::string_view(area).substr(pos - doc.table_end, end - pos);
+    size_t start = 0;
+    for (size_t b = 0; b < span.size(); ++b) {
+      if (static_cast<uint8_t>(span[b]) == kLineEnd) {
+        e.lines.push_back(span.substr(start, b - start));
+        start = b + 1;
+      }
+    }
+    e.settings.final_cr = start == span.size();
+    if (!e.settings.final_cr) e.lines.push_back(span.substr(start));
+    e.settings.end_line = !e.lines.empty() && e.lines.back().size() == 1 &&
+                          static_cast<uint8_t>(e.lines.back()[0]) == kEndLineMark;
+    if (e.settings.end_line) e.lines.pop_back();
+  }
+  if (n > 0) {
+    const uint32_t first = doc.records[order[0]].text_position;
+    if (first > doc.table_end) {
+      out.warnings.push_back(std::to_string(first - doc.table_end) +
+                             " bytes between the chapter table and the first text belong to no "
+                             "chapter: a new bind leaves them out");
+    }
+  } else if (size > doc.table_end) {
+    out.warnings.push_back("the document has no chapter, and its " +
+                           std::to_string(size - doc.table_end) + " bytes of text are left out");
+  }
+
+  // File defaults: the most frequent value of every key.
+  const ChapterSettings builtin = default_settings();
+  ChapterSettings defaults = builtin;
+  std::vector<std::string> preamble;
+  for (std::string_view key : header::chapter_keys()) {
+    const std::string builtin_value = header::value_of(key, builtin);
+    const std::string v = most_frequent(chapters, key, is_end_only_key(key), builtin_value);
+    if (v == builtin_value) continue;
+    std::vector<notation::TextError> errors;
+    header::apply(key, v, 1, defaults, errors);
+    preamble.push_back("@" + std::string(key) + " " + v);
+  }
+  for (Extracted& e : chapters) {
+    if (e.owner >= 0) {  // a shared text has no end settings of its own
+      e.settings.end_line = defaults.end_line;
+      e.settings.final_cr = defaults.final_cr;
+    }
+  }
+
+  std::string& s = out.source;
+  s += "@# Extracted by paginor from a bound document: " + std::to_string(n) +
+       " chapters, in the order of their texts.\n";
+  s += "@# Bind it again with: paginor bind THIS_FILE --reader READER -o OUTPUT\n";
+  if (doc.reserved != default_reserved()) {
+    s += "@réservé " +
+         notation::encode_value(
+             {reinterpret_cast<const char*>(doc.reserved.data()), doc.reserved.size()}) +
+         "\n";
+  }
+  if (doc.signature[36] || doc.signature[37] || doc.signature[38]) {
+    s += "@signature " + std::to_string(doc.signature[36]) + " " +
+         std::to_string(doc.signature[37]) + " " + std::to_string(doc.signature[38]) + "\n";
+  }
+  if (!preamble.empty()) {
+    s += "@# Defaults of the chapters below:\n";
+    for (const std::string& line : preamble) s += line + "\n";
+  }
+  s += "\n";
+
+  const auto emit = [&](const Extracted& e) {
+    s += "@@ " + notation::encode_value(trimmed_name(e.settings.record.name)) + "\n";
+    for (std::string_view key : header::chapter_keys()) {
+      if (e.owner >= 0 && is_end_only_key(key)) continue;
+      const std::string v = header::value_of(key, e.settings);
+      if (v != header::value_of(key, defaults)) s += "@" + std::string(key) + " " + v + "\n";
+    }
+    if (e.owner >= 0) {
+      s += "@même-texte " +
+           notation::encode_value(trimmed_name(chapters[e.owner].settings.record.name)) + "\n";
+    }
+    size_t trailing = e.lines.size();
+    while (trailing > 0 && blank_only(e.lines[trailing - 1])) --trailing;
+    for (size_t k = 0; k < e.lines.size(); ++k) {
+      s += notation::encode_line(e.lines[k], k >= trailing);
+      s += '\n';
+    }
+    s += '\n';
+  };
+  for (const Extracted& e : chapters) emit(e);
+  return out;
+}
+
+std::string list_table(const BoundDocument& doc) {
+  std::string s;
+  s += "# signature \"" + std::string(kSignatureText) + "\"";
+  if (doc.signature[36] || doc.signature[37] || doc.signature[38]) {
+    s += ", bytes 36-38: " + std::to_string(doc.signature[36]) + " " +
+         std::to_string(doc.signature[37]) + " " + std::to_string(doc.signature[38]);
+  }
+  s += "\n# image: " + std::string(image_kind_name(doc.image.kind)) + ", " +
+       std::to_string(doc.image.length) + " bytes\n";
+  s += "# table: " + std::to_string(doc.table_start()) + " to " + std::to_string(doc.table_end) +
+       ", " + std::to_string(doc.records.size()) + " chapters; texts to " +
+       std::to_string(doc.file_size) + "\n";
+  s += "# reserved: \"" +
+       notation::encode_value(
+           {reinterpret_cast<const char*>(doc.reserved.data()), doc.reserved.size()}) +
+       "\"\n";
+  s += "# name                 kind position fields\n";
+  for (const ChapterRecord& r : doc.records) {
+    std::string name = notation::encode_value(trimmed_name(r.name));
+    const uint32_t width = notation::columns_of(name);
+    if (width < kNameSize) name.append(kNameSize - width, ' ');
+    const auto h = [](uint32_t v) { return header::hex(v); };
+    const auto d = [](uint32_t v) { return std::to_string(v); };
+    std::string kind =
+        (r.kind >= 0x21 && r.kind < 0x7F) ? std::string(1, static_cast<char>(r.kind)) : h(r.kind);
+    std::string pos = d(r.text_position);
+    if (pos.size() < 9) pos.insert(0, 9 - pos.size(), ' ');
+    s += "\"" + name + "\" " + kind + " " + pos;
+    s += " fond=" + d(r.background);
+    s += " cadre=" + d(r.frame_top) + "," + d(r.frame_left) + "," + d(r.frame_bottom) + "," +
+         d(r.frame_right);
+    s += " style=" + d(r.frame_style) + " ombre=" + d(r.frame_shadow);
+    s += " attr-haut=" + h(r.upper_attribute) + " attr-bas=" + h(r.lower_attribute) +
+         " attr-texte=" + h(r.text_attribute) + " attr-choisi=" + h(r.selected_attribute) +
+         " attr-bouton=" + h(r.button_attribute);
+    s += " statut=" + d(r.status_row) + "," + d(r.status_column) + "," + h(r.status_attribute);
+    s += " titre=" + d(r.title_row) + "," + d(r.title_column) + "," + h(r.title_attribute);
+    s += " boutons=" + h(r.button_open) + "," + h(r.button_close);
+    s += " délimiteurs=" + d(r.show_delimiters) + " impression=" + d(r.print_allowed);
+    s += " octet-25=" + d(r.reserved) + " octet-48=" + d(r.ignored);
+    s += "\n";
+  }
+  return s;
+}
+
+}  // namespace paginor

@@ -1,0 +1,157 @@
+#include "paginor/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "paginor/format.hpp"
+
+namespace paginor::files {
+namespace {
+
+std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
+
+bool ends_with(const std::string& s, std::string_view tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+}  // namespace
+
+namespace {
+
+// Reads the whole file into a vector or a string; an error text, empty on success.
+template <typename Buffer>
+std::string read_all(const std::string& path, Buffer& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return system_error(path);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) {
+    const std::string e = system_error(path);
+    ::close(fd);
+    return e;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return path + ": is a directory";
+  }
+  std::string error;
+  // A regular file is read at its size; a device or pipe in growing steps.
+  out.resize(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 4096);
+  size_t done = 0;
+  while (true) {
+    if (done == out.size()) out.resize(out.size() * 2);
+    const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error = system_error(path);
+      break;
+    }
+    if (n == 0) break;
+    done += static_cast<size_t>(n);
+  }
+  out.resize(done);
+  ::close(fd);
+  return error;
+}
+
+}  // namespace
+
+Contents read(const std::string& path) {
+  Contents out;
+  out.error = read_all(path, out.bytes);
+  return out;
+}
+
+Sources read_sources(const std::vector<std::string>& paths) {
+  Sources out;
+  for (const std::string& path : paths) {
+    std::error_code ec;
+    std::vector<std::string> names;
+    if (std::filesystem::is_directory(path, ec)) {
+      for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+        const std::string name = entry.path().string();
+        if (ends_with(name, ".pag") && entry.is_regular_file(ec)) names.push_back(name);
+      }
+      if (ec) {
+        out.errors.push_back(path + ": " + ec.message());
+        continue;
+      }
+      std::sort(names.begin(), names.end());
+      if (names.empty()) out.errors.push_back(path + ": a directory without *.pag files");
+    } else {
+      names.push_back(path);
+    }
+    for (const std::string& name : names) {
+      SourceFile file{name, {}};
+      if (std::string e = read_all(name, file.text); !e.empty()) {
+        out.errors.push_back(std::move(e));
+        continue;
+      }
+      out.files.push_back(std::move(file));
+    }
+  }
+  return out;
+}
+
+std::string write_scrambled_tail(const std::string& path,
+                                 std::span<const std::span<const uint8_t>> pieces,
+                                 std::span<const uint8_t> plain_tail, unsigned mode) {
+  const std::string temporary = path + ".paginor-" + std::to_string(::getpid());
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return system_error(temporary);
+  std::string error;
+  const auto put = [&](std::span<const uint8_t> piece) {
+    size_t done = 0;
+    while (done < piece.size() && error.empty()) {
+      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = system_error(temporary);
+      } else {
+        done += static_cast<size_t>(n);
+      }
+    }
+  };
+  for (std::span<const uint8_t> piece : pieces) put(piece);
+  std::vector<uint8_t> chunk(1 << 16);
+  for (size_t done = 0; done < plain_tail.size() && error.empty();) {
+    const size_t n = std::min(chunk.size(), plain_tail.size() - done);
+    scramble(plain_tail.subspan(done, n), {chunk.data(), n});
+    put({chunk.data(), n});
+    done += n;
+  }
+  const mode_t mask = ::umask(0);  // the copy gets the reader's bits less the umask, as cp does
+  ::umask(mask);
+  if (error.empty() && ::fchmod(fd, mode & 07777 & ~mask) != 0) error = system_error(temporary);
+  if (::close(fd) != 0 && error.empty()) error = system_error(temporary);
+  if (error.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) error = system_error(path);
+  if (!error.empty()) ::unlink(temporary.c_str());
+  return error;
+}
+
+std::string write(const std::string& path, std::span<const std::span<const uint8_t>> pieces,
+                  unsigned mode) {
+  return write_scrambled_tail(path, pieces, {}, mode);
+}
+
+unsigned mode_of(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return 0644;
+  return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+std::string make_directories(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::create_directories(path, ec);
+  if (ec) return path + ": " + ec.message();
+  if (!std::filesystem::is_directory(path, ec)) return path + ": not a directory";
+  return {};
+}
+
+}  // namespace paginor::files

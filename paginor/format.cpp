@@ -1,0 +1,260 @@
+#include "paginor/format.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+#include "paginor/notation.hpp"
+
+namespace paginor {
+namespace {
+
+uint16_t get16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+uint32_t get32(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+void put16(uint8_t* p, uint16_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+void put32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+std::string number(uint64_t v) { return std::to_string(v); }
+
+}  // namespace
+
+std::optional<Name> pad_name(std::string_view bytes) {
+  if (bytes.size() > kNameSize) return std::nullopt;
+  Name name;
+  name.fill(' ');
+  std::memcpy(name.data(), bytes.data(), bytes.size());
+  return name;
+}
+
+std::string_view trimmed_name(const Name& name) {
+  size_t n = kNameSize;
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return {reinterpret_cast<const char*>(name.data()), n};
+}
+
+std::array<uint8_t, kRecordSize> encode_record(const ChapterRecord& r) {
+  std::array<uint8_t, kRecordSize> b{};
+  std::memcpy(b.data(), r.name.data(), kNameSize);
+  put32(&b[20], r.text_position);
+  b[24] = r.kind;
+  b[25] = r.reserved;
+  b[26] = r.background;
+  b[27] = r.frame_style;
+  b[28] = r.frame_shadow;
+  put16(&b[29], r.frame_top);
+  put16(&b[31], r.frame_left);
+  put16(&b[33], r.frame_bottom);
+  put16(&b[35], r.frame_right);
+  put16(&b[37], r.upper_attribute);
+  put16(&b[39], r.lower_attribute);
+  put16(&b[41], r.text_attribute);
+  put16(&b[43], r.selected_attribute);
+  put16(&b[45], r.button_attribute);
+  b[47] = r.print_allowed;
+  b[48] = r.ignored;
+  put16(&b[49], r.status_row);
+  put16(&b[51], r.status_column);
+  put16(&b[53], r.status_attribute);
+  put16(&b[55], r.title_row);
+  put16(&b[57], r.title_column);
+  put16(&b[59], r.title_attribute);
+  put16(&b[61], r.button_open);
+  put16(&b[63], r.button_close);
+  b[65] = r.show_delimiters;
+  return b;
+}
+
+ChapterRecord decode_record(std::span<const uint8_t, kRecordSize> b) {
+  ChapterRecord r;
+  std::memcpy(r.name.data(), b.data(), kNameSize);
+  r.text_position = get32(b, 20);
+  r.kind = b[24];
+  r.reserved = b[25];
+  r.background = b[26];
+  r.frame_style = b[27];
+  r.frame_shadow = b[28];
+  r.frame_top = get16(b, 29);
+  r.frame_left = get16(b, 31);
+  r.frame_bottom = get16(b, 33);
+  r.frame_right = get16(b, 35);
+  r.upper_attribute = get16(b, 37);
+  r.lower_attribute = get16(b, 39);
+  r.text_attribute = get16(b, 41);
+  r.selected_attribute = get16(b, 43);
+  r.button_attribute = get16(b, 45);
+  r.print_allowed = b[47];
+  r.ignored = b[48];
+  r.status_row = get16(b, 49);
+  r.status_column = get16(b, 51);
+  r.status_attribute = get16(b, 53);
+  r.title_row = get16(b, 55);
+  r.title_column = get16(b, 57);
+  r.title_attribute = get16(b, 59);
+  r.button_open = get16(b, 61);
+  r.button_close = get16(b, 63);
+  r.show_delimiters = b[65];
+  return r;
+}
+
+bool name_less(const Name& a, const Name& b) {
+  return std::memcmp(a.data(), b.data(), kNameSize) < 0;  // memcmp compares unsigned bytes
+}
+
+std::array<uint8_t, kReservedSize> default_reserved() {
+  std::array<uint8_t, kReservedSize> r;
+  r.fill('/');
+  return r;
+}
+
+std::optional<std::vector<uint8_t>> write_document_head(const DocumentContents& parts,
+                                                        uint64_t image_length) {
+  const uint64_t table_start = image_length + kTableOffset;
+  const uint64_t table_end = table_start + parts.records.size() * kRecordSize;
+  const uint64_t file_end = table_end + parts.text_area.size();
+  if (file_end > UINT32_MAX) return std::nullopt;
+
+  std::vector<ChapterRecord> records = parts.records;
+  std::sort(records.begin(), records.end(), [](const ChapterRecord& a, const ChapterRecord& b) {
+    return name_less(a.name, b.name);
+  });
+
+  std::vector<uint8_t> out(kTableOffset + records.size() * kRecordSize);
+  uint8_t* p = out.data();
+  std::memcpy(p, kSignatureText.data(), kSignatureText.size());
+  p[35] = 0;
+  std::memcpy(p + 36, parts.signature_tail.data(), 3);
+  put32(p + kTableEndOffset, static_cast<uint32_t>(table_end));
+  std::memcpy(p + kReservedOffset, parts.reserved.data(), kReservedSize);
+  uint8_t* r = p + kTableOffset;
+  for (ChapterRecord rec : records) {
+    rec.text_position = static_cast<uint32_t>(rec.text_position + table_end);
+    const auto bytes = encode_record(rec);
+    std::memcpy(r, bytes.data(), kRecordSize);
+    r += kRecordSize;
+  }
+  return out;
+}
+
+std::optional<std::vector<uint8_t>> write_document(const DocumentContents& parts,
+                                                   uint64_t image_length) {
+  auto out = write_document_head(parts, image_length);
+  if (!out) return out;
+  const size_t head = out->size();
+  out->resize(head + parts.text_area.size());
+  scramble(parts.text_area, {out->data() + head, parts.text_area.size()});
+  return out;
+}
+
+bool ReadResult::has_errors() const {
+  return std::any_of(problems.begin(), problems.end(),
+                     [](const ReadProblem& p) { return p.error; });
+}
+
+ReadResult read_document(std::span<const uint8_t> f) {
+  ReadResult out;
+  const auto fail = [&](std::string message) {
+    out.problems.push_back({true, std::move(message)});
+    return out;
+  };
+  const ImageLengthResult image = image_length(f);
+  if (!image.image) return fail(image.error);
+  const uint64_t length = image.image->length;
+  const uint64_t size = f.size();
+  const std::string kind(image_kind_name(image.image->kind));
+  if (length > size) {
+    return fail("the " + kind + " header gives an image of " + number(length) +
+                " bytes, but the file has only " + number(size));
+  }
+  if (size - length < kTableOffset) {
+    return fail("no document after the " + kind + " image of " + number(length) + " bytes: " +
+                (size == length ? std::string("the file ends there (a bare reader?)")
+                                : "only " + number(size - length) + " bytes follow"));
+  }
+  const auto doc = f.subspan(length);
+  const bool signature_ok =
+      std::memcmp(doc.data(), kSignatureText.data(), kSignatureText.size()) == 0 && doc[35] == 0;
+  if (!signature_ok) {
+    if (std::memcmp(doc.data(), kSignatureText.data(), kSignatureText.size()) == 0) {
+      return fail(
+          "the signature runs on past its 35 characters (byte 35 is not 0): a document "
+          "of another version");
+    }
+    constexpr std::string_view kProduct = "PAGINOR V";
+    if (std::memcmp(doc.data(), kProduct.data(), kProduct.size()) == 0) {
+      size_t n = 0;
+      while (n < 35 && doc[n] >= 0x20 && doc[n] < 0x7F) ++n;
+      return fail("document of another version: signature \"" +
+                  std::string(reinterpret_cast<const char*>(doc.data()), n) + "\", expected \"" +
+                  std::string(kSignatureText) + "\"");
+    }
+    return fail("no document after the " + kind + " image of " + number(length) +
+                " bytes: no signature there (a bare reader, or a document moved by a change of "
+                "the executable)");
+  }
+
+  BoundDocument d;
+  d.image = *image.image;
+  d.file_size = size;
+  std::memcpy(d.signature.data(), doc.data(), kSignatureSize);
+  d.table_end = get32(doc, kTableEndOffset);
+  std::memcpy(d.reserved.data(), doc.data() + kReservedOffset, kReservedSize);
+  const uint64_t table_start = d.table_start();
+  if (d.table_end < table_start) {
+    return fail("table end " + number(d.table_end) + " lies before the table start " +
+                number(table_start));
+  }
+  if (d.table_end > size) {
+    return fail("the chapter table runs past the end of the file: table end " +
+                number(d.table_end) + ", file size " + number(size));
+  }
+  const uint64_t count = (d.table_end - table_start) / kRecordSize;
+  if (const uint64_t stray = (d.table_end - table_start) % kRecordSize; stray != 0) {
+    out.problems.push_back(
+        {false, number(stray) + " bytes after the last record, before the table end, are ignored"});
+  }
+  d.records.reserve(count);
+  for (uint64_t i = 0; i < count; ++i) {
+    d.records.push_back(decode_record(std::span<const uint8_t, kRecordSize>(
+        f.data() + table_start + i * kRecordSize, kRecordSize)));
+  }
+  for (size_t i = 0; i < d.records.size(); ++i) {
+    const ChapterRecord& r = d.records[i];
+    const std::string who = "chapter " + std::to_string(i + 1) + " \"" +
+                            notation::encode_value(trimmed_name(r.name)) + "\"";
+    if (r.text_position < d.table_end) {
+      out.problems.push_back({true, who + ": text position " + number(r.text_position) +
+                                        " lies inside the document header or chapter table"});
+    } else if (r.text_position > size) {
+      out.problems.push_back({true, who + ": text position " + number(r.text_position) +
+                                        " lies beyond the end of the file (" + number(size) +
+                                        " bytes)"});
+    }
+    if (i > 0) {
+      const int order = std::memcmp(d.records[i - 1].name.data(), r.name.data(), kNameSize);
+      if (order == 0) {
+        out.problems.push_back({false, who + ": the name is in the table twice"});
+      } else if (order > 0) {
+        out.problems.push_back(
+            {false, who + ": the table is not in name order here; the reader will miss chapters"});
+      }
+    }
+  }
+  out.document = std::move(d);
+  return out;
+}
+
+void unscramble(std::span<const uint8_t> in, std::span<uint8_t> out) {
+  const size_t n = std::min(in.size(), out.size());
+  for (size_t i = 0; i < n; ++i) out[i] = in[i] ^ kTextKey;
+}
+
+}  // namespace paginor

@@ -1,0 +1,343 @@
+// paginor: the authoring tool of the reader's appended document.
+//   paginor bind SOURCES... --reader READER -o OUTPUT [--check]
+//   paginor check SOURCES...
+//   paginor extract BOUND -o DIR
+//   paginor list BOUND
+// Exit status: 0 success, 1 an error in the input, 2 bad usage.
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "paginor/check.hpp"
+#include "paginor/extract.hpp"
+#include "paginor/files.hpp"
+#include "paginor/format.hpp"
+#include "paginor/source.hpp"
+
+namespace {
+
+constexpr int kOk = 0;
+constexpr int kInputError = 1;
+constexpr int kUsage = 2;
+
+constexpr std::string_view kMainHelp =
+    "Usage: paginor COMMAND ...\n"
+    "Writes the hypertext document that the VOLUMINA reader carries after its executable image.\n"
+    "\n"
+    "Commands:\n"
+    "  bind SOURCES... --reader READER -o OUTPUT   compile the sources, bind them to a copy of "
+    "READER\n"
+    "  check SOURCES...                            report every problem of the sources\n"
+    "  extract BOUND -o DIR                        recover the sources of a bound reader\n"
+    "  list BOUND                                  show the chapter table of a bound reader\n"
+    "\n"
+    "A SOURCES argument that is a directory stands for its *.pag files in name order.\n"
+    "'paginor COMMAND --help' tells more; paginor/FORMAT.md describes the source format.\n"
+    "Exit status: 0 success, 1 an error in the input, 2 bad usage.\n";
+
+constexpr std::string_view kBindHelp =
+    "Usage: paginor bind SOURCES... --reader READER -o OUTPUT [--check]\n"
+    "Compiles the chapter sources and writes OUTPUT: the executable image of READER (a bare\n"
+    "volumina-reader, or any ELF or MZ executable) followed by the document. A document already\n"
+    "bound to READER is replaced. OUTPUT keeps READER's permission bits, the execute bit with "
+    "them.\n"
+    "The chapter table is sorted by name (unsigned bytes); the texts follow in source order.\n"
+    "\n"
+    "  --reader READER, --reader=READER   the program to bind the document to\n"
+    "  -o OUTPUT, --output OUTPUT         the bound program to write\n"
+    "  --check                            run every check first, and bind only without errors\n"
+    "\n"
+    "Without --check, bind stops only on errors that leave no document to write (bad syntax,\n"
+    "characters outside code page 437, names twice or too long); see 'paginor check'.\n"
+    "Exit status: 0 bound, 1 an error in the sources or the reader, 2 bad usage.\n";
+
+constexpr std::string_view kCheckHelp =
+    "Usage: paginor check SOURCES...\n"
+    "Reports every problem of the sources at once, one a line: file:line:column: severity: text.\n"
+    "Errors: syntax, characters outside code page 437, names twice or longer than 20, no\n"
+    "\"Sommaire\", buttons and BOUTON lines whose first 20 characters name no chapter, "
+    "backgrounds\n"
+    "without their \"Fond\" chapter, script lines the interpreter rejects, lines over 220\n"
+    "characters. Warnings: lines wider than the 132-cell page, and other surprises. Notes: script\n"
+    "lines that start programs.\n"
+    "Exit status: 0 no errors (warnings and notes allowed), 1 errors, 2 bad usage.\n";
+
+constexpr std::string_view kExtractHelp =
+    "Usage: paginor extract BOUND -o DIR\n"
+    "Recovers the sources of a bound reader into DIR/document.pag (DIR is created if needed).\n"
+    "'paginor bind DIR --reader R -o OUT' gives back a byte-identical document; what a foreign\n"
+    "document holds that the sources cannot say is reported as a warning.\n"
+    "Exit status: 0 extracted, 1 no usable document in BOUND, 2 bad usage.\n";
+
+constexpr std::string_view kListHelp =
+    "Usage: paginor list BOUND\n"
+    "Prints the chapter table of a bound reader, one chapter a line with every field of its\n"
+    "record, after a few lines (beginning with #) about the document.\n"
+    "Exit status: 0 listed, 1 no usable document or a bad record, 2 bad usage.\n";
+
+void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
+
+int usage(std::string_view command, std::string_view message) {
+  std::fprintf(stderr, "paginor%s%.*s: %.*s\n", command.empty() ? "" : " ",
+               static_cast<int>(command.size()), command.data(), static_cast<int>(message.size()),
+               message.data());
+  std::fprintf(stderr, "Try 'paginor %.*s%s--help'.\n", static_cast<int>(command.size()),
+               command.data(), command.empty() ? "" : " ");
+  return kUsage;
+}
+
+struct Options {
+  std::vector<std::string> positional;
+  std::string reader;
+  std::string output;
+  bool check = false;
+  bool help = false;
+  std::string bad;  // the first usage problem
+};
+
+Options parse_options(const std::vector<std::string>& args, bool wants_reader, bool wants_output,
+                      bool wants_check) {
+  Options o;
+  bool only_positional = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const auto value = [&](std::string& into, std::string_view name) {
+      if (i + 1 >= args.size()) {
+        if (o.bad.empty()) o.bad = std::string(name) + " needs a value";
+        return;
+      }
+      into = args[++i];
+    };
+    if (only_positional || a.empty() || a[0] != '-' || a == "-") {
+      o.positional.push_back(a);
+    } else if (a == "--") {
+      only_positional = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (wants_reader && a == "--reader") {
+      value(o.reader, "--reader");
+    } else if (wants_reader && a.starts_with("--reader=")) {
+      o.reader = a.substr(9);
+    } else if (wants_output && (a == "-o" || a == "--output")) {
+      value(o.output, a);
+    } else if (wants_output && a.starts_with("--output=")) {
+      o.output = a.substr(9);
+    } else if (wants_output && a.starts_with("-o") && a.size() > 2) {
+      o.output = a.substr(2);
+    } else if (wants_check && a == "--check") {
+      o.check = true;
+    } else if (o.bad.empty()) {
+      o.bad = "unknown option '" + a + "'";
+    }
+  }
+  return o;
+}
+
+std::vector<std::string> paths_of(const std::vector<paginor::SourceFile>& files) {
+  std::vector<std::string> paths;
+  paths.reserve(files.size());
+  for (const auto& f : files) paths.push_back(f.path);
+  return paths;
+}
+
+// Reads and compiles the sources; prints what went wrong. Nothing when no source could be read.
+struct Compiled {
+  paginor::CompileResult result;
+  bool read_ok = true;
+};
+Compiled compile_sources(const std::vector<std::string>& paths) {
+  Compiled c;
+  paginor::files::Sources sources = paginor::files::read_sources(paths);
+  for (const std::string& e : sources.errors)
+    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
+  c.read_ok = sources.errors.empty();
+  c.result = paginor::compile(std::move(sources.files));
+  return c;
+}
+
+void summary(const std::vector<paginor::Diagnostic>& all) {
+  size_t errors = 0, warnings = 0;
+  for (const auto& d : all) {
+    if (d.severity == paginor::Severity::kError) ++errors;
+    if (d.severity == paginor::Severity::kWarning) ++warnings;
+  }
+  if (errors || warnings) {
+    std::fprintf(stderr, "paginor: %zu error%s, %zu warning%s\n", errors, errors == 1 ? "" : "s",
+                 warnings, warnings == 1 ? "" : "s");
+  }
+}
+
+int bind(const std::vector<std::string>& args) {
+  const Options o = parse_options(args, true, true, true);
+  if (o.help) return print(stdout, kBindHelp), kOk;
+  if (!o.bad.empty()) return usage("bind", o.bad);
+  if (o.positional.empty()) return usage("bind", "no sources given");
+  if (o.reader.empty()) return usage("bind", "--reader READER is missing");
+  if (o.output.empty()) return usage("bind", "-o OUTPUT is missing");
+
+  Compiled c = compile_sources(o.positional);
+  std::vector<paginor::Diagnostic> all = c.result.diagnostics;
+  if (o.check) {
+    auto more = paginor::check(c.result.document);
+    all.insert(all.end(), more.begin(), more.end());
+  }
+  print(stderr, paginor::format_diagnostics(all, paths_of(c.result.document.files)));
+  summary(all);
+  if (!c.read_ok || paginor::has_errors(all)) {
+    std::fprintf(stderr, "paginor: nothing bound\n");
+    return kInputError;
+  }
+
+  const paginor::files::Contents reader = paginor::files::read(o.reader);
+  if (!reader.ok()) {
+    std::fprintf(stderr, "paginor: error: %s\n", reader.error.c_str());
+    return kInputError;
+  }
+  const auto image = paginor::image_length(reader.bytes);
+  if (!image.image) {
+    std::fprintf(stderr, "paginor: error: %s: %s\n", o.reader.c_str(), image.error.c_str());
+    return kInputError;
+  }
+  const uint64_t length = image.image->length;
+  if (length > reader.bytes.size()) {
+    std::fprintf(stderr,
+                 "paginor: error: %s: its %s header gives an image of %llu bytes, but the file "
+                 "has %zu\n",
+                 o.reader.c_str(), std::string(paginor::image_kind_name(image.image->kind)).c_str(),
+                 static_cast<unsigned long long>(length), reader.bytes.size());
+    return kInputError;
+  }
+  if (length < reader.bytes.size()) {
+    const auto old = paginor::read_document(reader.bytes);
+    if (!old.document) {
+      std::fprintf(stderr,
+                   "paginor: warning: %s: the %zu bytes after its executable image are no "
+                   "document; the bound copy leaves them out\n",
+                   o.reader.c_str(), reader.bytes.size() - static_cast<size_t>(length));
+    }
+  }
+  const paginor::Document& doc = c.result.document;
+  const auto head = paginor::document_head(doc, length);
+  if (!head) {
+    std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
+    return kInputError;
+  }
+  const std::span<const uint8_t> pieces[] = {
+      std::span<const uint8_t>(reader.bytes.data(), static_cast<size_t>(length)), *head};
+  const std::string error = paginor::files::write_scrambled_tail(
+      o.output, pieces,
+      {reinterpret_cast<const uint8_t*>(doc.text_area.data()), doc.text_area.size()},
+      paginor::files::mode_of(o.reader));
+  if (!error.empty()) {
+    std::fprintf(stderr, "paginor: error: %s\n", error.c_str());
+    return kInputError;
+  }
+  return kOk;
+}
+
+int check(const std::vector<std::string>& args) {
+  const Options o = parse_options(args, false, false, false);
+  if (o.help) return print(stdout, kCheckHelp), kOk;
+  if (!o.bad.empty()) return usage("check", o.bad);
+  if (o.positional.empty()) return usage("check", "no sources given");
+  Compiled c = compile_sources(o.positional);
+  std::vector<paginor::Diagnostic> all = c.result.diagnostics;
+  auto more = paginor::check(c.result.document);
+  all.insert(all.end(), more.begin(), more.end());
+  print(stdout, paginor::format_diagnostics(all, paths_of(c.result.document.files)));
+  summary(all);
+  return c.read_ok && !paginor::has_errors(all) ? kOk : kInputError;
+}
+
+// Reads a bound file and prints its problems; the document when it is usable.
+struct Bound {
+  paginor::files::Contents contents;
+  paginor::ReadResult read;
+};
+bool read_bound(const std::string& path, Bound& b) {
+  b.contents = paginor::files::read(path);
+  if (!b.contents.ok()) {
+    std::fprintf(stderr, "paginor: error: %s\n", b.contents.error.c_str());
+    return false;
+  }
+  b.read = paginor::read_document(b.contents.bytes);
+  for (const auto& p : b.read.problems) {
+    std::fprintf(stderr, "%s: %s: %s\n", path.c_str(), p.error ? "error" : "warning",
+                 p.message.c_str());
+  }
+  return b.read.document.has_value();
+}
+
+int extract(const std::vector<std::string>& args) {
+  const Options o = parse_options(args, false, true, false);
+  if (o.help) return print(stdout, kExtractHelp), kOk;
+  if (!o.bad.empty()) return usage("extract", o.bad);
+  if (o.positional.size() != 1) return usage("extract", "give exactly one bound file");
+  if (o.output.empty()) return usage("extract", "-o DIR is missing");
+  Bound b;
+  if (!read_bound(o.positional[0], b) || b.read.has_errors()) {
+    std::fprintf(stderr, "paginor: nothing extracted\n");
+    return kInputError;
+  }
+  const paginor::ExtractResult x = paginor::extract_source(b.contents.bytes, *b.read.document);
+  for (const std::string& w : x.warnings) {
+    std::fprintf(stderr, "%s: warning: %s\n", o.positional[0].c_str(), w.c_str());
+  }
+  if (const std::string e = paginor::files::make_directories(o.output); !e.empty()) {
+    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
+    return kInputError;
+  }
+  const std::string path = o.output + "/document.pag";
+  const std::span<const uint8_t> pieces[] = {
+      {reinterpret_cast<const uint8_t*>(x.source.data()), x.source.size()}};
+  if (const std::string e = paginor::files::write(path, pieces, 0644); !e.empty()) {
+    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
+    return kInputError;
+  }
+  return kOk;
+}
+
+int list(const std::vector<std::string>& args) {
+  const Options o = parse_options(args, false, false, false);
+  if (o.help) return print(stdout, kListHelp), kOk;
+  if (!o.bad.empty()) return usage("list", o.bad);
+  if (o.positional.size() != 1) return usage("list", "give exactly one bound file");
+  Bound b;
+  if (!read_bound(o.positional[0], b)) return kInputError;
+  print(stdout, paginor::list_table(*b.read.document));
+  return b.read.has_errors() ? kInputError : kOk;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  if (args.empty()) return usage("", "no command given");
+  const std::string command = args[0];
+  args.erase(args.begin());
+  if (command == "--help" || command == "-h" || command == "help") {
+    if (!args.empty() && args[0] != "--help") {
+      args = {"--help"};
+      if (command == "help") {
+        const std::string topic = argv[2];
+        if (topic == "bind") return bind(args);
+        if (topic == "check") return check(args);
+        if (topic == "extract") return extract(args);
+        if (topic == "list") return list(args);
+      }
+    }
+    print(stdout, kMainHelp);
+    return kOk;
+  }
+  if (command == "--version") {
+    std::printf("paginor (document signature \"%s\")\n",
+                std::string(paginor::kSignatureText).c_str());
+    return kOk;
+  }
+  if (command == "bind") return bind(args);
+  if (command == "check") return check(args);
+  if (command == "extract") return extract(args);
+  if (command == "list") return list(args);
+  return usage("", "unknown command '" + command + "'");
+}

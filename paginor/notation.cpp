@@ -1,0 +1,311 @@
+#include "paginor/notation.hpp"
+
+#include <array>
+#include <cstdio>
+#include <optional>
+
+#include "pc/cp437.hpp"
+
+namespace paginor::notation {
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string hex_byte(uint8_t b) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "{%02X}", b);
+  return buf;
+}
+
+std::string code_point_name(char32_t cp) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "U+%04X", static_cast<unsigned>(cp));
+  return buf;
+}
+
+// Code page bytes of the code points below U+2670 (every one the code page holds is there),
+// -1 for none: a direct look-up for the characters of a French text and the box drawings.
+constexpr char32_t kDirect = 0x2670;
+const std::array<int16_t, kDirect>& direct_table() {
+  static const std::array<int16_t, kDirect> table = [] {
+    std::array<int16_t, kDirect> t;
+    for (char32_t cp = 0; cp < kDirect; ++cp) {
+      const auto b = pc::cp437::from_unicode(cp);
+      t[cp] = b ? *b : -1;
+    }
+    return t;
+  }();
+  return table;
+}
+
+std::optional<uint8_t> to_cp437(char32_t cp) {
+  if (cp < kDirect) {
+    const int16_t b = direct_table()[cp];
+    if (b < 0) return std::nullopt;
+    return static_cast<uint8_t>(b);
+  }
+  return pc::cp437::from_unicode(cp);
+}
+
+// Decodes one source character at text[pos] to its code page byte.
+struct OneChar {
+  bool ok = false;
+  uint8_t byte = '?';
+  std::string error;
+};
+OneChar one_char(std::string_view text, size_t& pos, bool in_line) {
+  OneChar out;
+  const unsigned char lead = static_cast<unsigned char>(text[pos]);
+  if (lead == '\t') {
+    ++pos;
+    return {true, 0x09, {}};
+  }
+  if (lead < 0x20 || lead == 0x7F) {
+    ++pos;
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "control character %s cannot stand in the text: write {%02X}",
+                  code_point_name(lead).c_str(), lead);
+    out.error = buf;
+    return out;
+  }
+  if (lead < 0x80) {
+    ++pos;
+    return {true, lead, {}};
+  }
+  // Two- and three-byte sequences of the direct table, decoded here; the rest by the code page.
+  const auto cont = [&](size_t at) {
+    return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  };
+  char32_t quick = 0;
+  size_t quick_size = 0;
+  if ((lead & 0xE0) == 0xC0 && lead >= 0xC2 && cont(pos + 1)) {
+    quick = ((lead & 0x1F) << 6) | (static_cast<unsigned char>(text[pos + 1]) & 0x3F);
+    quick_size = 2;
+  } else if ((lead & 0xF0) == 0xE0 && cont(pos + 1) && cont(pos + 2)) {
+    quick = ((lead & 0x0F) << 12) | ((static_cast<unsigned char>(text[pos + 1]) & 0x3F) << 6) |
+            (static_cast<unsigned char>(text[pos + 2]) & 0x3F);
+    quick_size = quick >= 0x800 && quick < kDirect ? 3 : 0;
+  }
+  if (quick_size > 0) {
+    const int16_t b = direct_table()[quick];
+    if (b >= 0 && b != 0x0D) {
+      pos += quick_size;
+      return {true, static_cast<uint8_t>(b), {}};
+    }
+  }
+  const auto cp = pc::cp437::decode_utf8(text, pos);
+  if (!cp) {
+    out.error = "invalid UTF-8";
+    return out;
+  }
+  const auto byte = to_cp437(*cp);
+  if (!byte) {
+    std::string shown;
+    pc::cp437::append_utf8(shown, *cp);
+    out.error =
+        "character \"" + shown + "\" (" + code_point_name(*cp) + ") has no place in code page 437";
+    return out;
+  }
+  if (*byte == 0x0D && in_line) {
+    out.error = "character \"\u266A\" is code 0Dh, the line end: it cannot stand inside a line";
+    return out;
+  }
+  return {true, *byte, {}};
+}
+
+// The bytes that may be written as themselves (after the special cases of each context).
+bool plain_byte(uint8_t b) { return b >= 0x20 && b < 0xFF; }
+
+void append_plain(std::string& out, uint8_t b) {
+  if (b == '{') {
+    out += "{{";
+  } else if (b < 0x7F) {
+    out += static_cast<char>(b);
+  } else {
+    out += pc::cp437::utf8(b);  // 7Fh is the house sign; DEL itself is no text
+  }
+}
+
+}  // namespace
+
+bool decode(std::string_view text, uint32_t first_column, std::string& out,
+            std::vector<TextError>* errors, std::vector<uint32_t>* columns, bool in_line) {
+  bool ok = true;
+  uint32_t column = first_column;
+  size_t pos = 0;
+  const auto fail = [&](uint32_t at, std::string message) {
+    ok = false;
+    if (errors) errors->push_back({at, std::move(message)});
+  };
+  const auto emit = [&](uint8_t b, uint32_t at) {
+    out += static_cast<char>(b);
+    if (columns) columns->push_back(at);
+  };
+  while (pos < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[pos]);
+    // Fast path: a run of printable ASCII bytes is itself, appended at once.
+    if (c >= 0x20 && c < 0x7F && c != '{') {
+      size_t end = pos + 1;
+      while (end < text.size()) {
+        const unsigned char d = static_cast<unsigned char>(text[end]);
+        if (d < 0x20 || d >= 0x7F || d == '{') break;
+        ++end;
+      }
+      out.append(text.data() + pos, end - pos);
+      if (columns) {
+        for (size_t k = pos; k < end; ++k)
+          columns->push_back(column + static_cast<uint32_t>(k - pos));
+      }
+      column += static_cast<uint32_t>(end - pos);
+      pos = end;
+      continue;
+    }
+    if (c != '{') {
+      const uint32_t at = column;
+      OneChar ch = one_char(text, pos, in_line);
+      ++column;
+      if (!ch.ok) fail(at, ch.error);
+      emit(ch.byte, at);
+      continue;
+    }
+    // A brace notation.
+    const uint32_t at = column;
+    const std::string_view rest = text.substr(pos);
+    if (rest.size() >= 2 && rest[1] == '{') {
+      emit('{', at);
+      pos += 2;
+      column += 2;
+      continue;
+    }
+    if (rest.size() >= 2 && rest[1] == '}') {
+      pos += 2;
+      column += 2;
+      continue;
+    }
+    if (rest.size() >= 4 && hex_value(rest[1]) >= 0 && hex_value(rest[2]) >= 0 && rest[3] == '}') {
+      const uint8_t b = static_cast<uint8_t>(hex_value(rest[1]) * 16 + hex_value(rest[2]));
+      if (b == 0x0D && in_line) {
+        fail(at, "{0D} is the line end: it cannot stand inside a line");
+        emit('?', at);
+      } else {
+        emit(b, at);
+      }
+      pos += 4;
+      column += 4;
+      continue;
+    }
+    // {N*C}: up to three digits, "*", one character, "}".
+    size_t digits = 0;
+    while (digits < 3 && 1 + digits < rest.size() && rest[1 + digits] >= '0' &&
+           rest[1 + digits] <= '9') {
+      ++digits;
+    }
+    if (digits > 0 && 1 + digits < rest.size() && rest[1 + digits] == '*' &&
+        2 + digits < rest.size()) {
+      const int count = std::stoi(std::string(rest.substr(1, digits)));
+      size_t char_pos = pos + 2 + digits;
+      OneChar ch = one_char(text, char_pos, true);
+      if (char_pos < text.size() && text[char_pos] == '}') {
+        if (count > 255) {
+          fail(at, "run count " + std::to_string(count) + " is above 255");
+        } else if (!ch.ok) {
+          fail(at, ch.error);
+        }
+        emit(0x03, at);
+        emit(count == 13 || count > 255 ? 0xFF : static_cast<uint8_t>(count), at);
+        emit(ch.byte, at);
+        column += columns_of(text.substr(pos, char_pos + 1 - pos));
+        pos = char_pos + 1;
+        continue;
+      }
+    }
+    fail(at,
+         "unknown notation after \"{\": write {{ for a brace, {XX} for a byte, {N*C} for a run");
+    emit('{', at);
+    ++pos;
+    ++column;
+  }
+  return ok;
+}
+
+std::string encode_line(std::string_view bytes, bool keep_if_blank) {
+  std::string out;
+  out.reserve(bytes.size() + 8);
+  const size_t n = bytes.size();
+  if (n == 0) return keep_if_blank ? "{}" : "";
+  for (size_t k = 0; k < n; ++k) {
+    const uint8_t b = static_cast<uint8_t>(bytes[k]);
+    // Fast path: a run of printable ASCII that neither starts the line nor ends it with a blank.
+    if (k > 0 && b > 0x20 && b < 0x7F && b != '{') {
+      size_t end = k + 1;
+      while (end < n) {
+        const uint8_t d = static_cast<uint8_t>(bytes[end]);
+        if (d < 0x20 || d >= 0x7F || d == '{') break;
+        ++end;
+      }
+      if (end == n && bytes[end - 1] == ' ') --end;  // the last blank gets its notation
+      out.append(bytes.data() + k, end - k);
+      k = end - 1;
+      continue;
+    }
+    const bool last = k + 1 == n;
+    if (k == 0 && (b == '@' || b == 0xFE)) {
+      out += hex_byte(b);  // "@" would start a directive; FEh first is an end line
+    } else if (b == 0x03 && k + 2 < n && static_cast<uint8_t>(bytes[k + 1]) != 0x0D &&
+               plain_byte(static_cast<uint8_t>(bytes[k + 2]))) {
+      const uint8_t count = static_cast<uint8_t>(bytes[k + 1]);
+      out += '{';
+      out += std::to_string(count == 0xFF ? 13 : count);
+      out += '*';
+      const uint8_t ch = static_cast<uint8_t>(bytes[k + 2]);
+      if (ch < 0x7F) {
+        out += static_cast<char>(ch);
+      } else {
+        out += pc::cp437::utf8(ch);
+      }
+      out += '}';
+      k += 2;
+    } else if ((b == ' ' || b == '\t') && last) {
+      out += hex_byte(b);  // editors drop trailing blanks
+    } else if (b == '\t') {
+      out += '\t';
+    } else if (plain_byte(b)) {
+      append_plain(out, b);
+    } else {
+      out += hex_byte(b);
+    }
+  }
+  return out;
+}
+
+std::string encode_value(std::string_view bytes) {
+  if (bytes.empty()) return "{}";
+  std::string out;
+  const size_t n = bytes.size();
+  for (size_t k = 0; k < n; ++k) {
+    const uint8_t b = static_cast<uint8_t>(bytes[k]);
+    if (b == ' ' && (k == 0 || k + 1 == n)) {
+      out += "{20}";
+    } else if (plain_byte(b)) {
+      append_plain(out, b);
+    } else {
+      out += hex_byte(b);
+    }
+  }
+  return out;
+}
+
+uint32_t columns_of(std::string_view utf8) {
+  uint32_t n = 0;
+  for (unsigned char c : utf8) {
+    if ((c & 0xC0) != 0x80) ++n;
+  }
+  return n;
+}
+
+}  // namespace paginor::notation

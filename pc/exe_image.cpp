@@ -1,0 +1,139 @@
+#include "pc/exe_image.hpp"
+
+#include <algorithm>
+
+namespace pc::exe_image {
+namespace {
+
+uint16_t get16(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+}
+uint32_t get32(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
+         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+uint64_t get64(std::span<const uint8_t> b, size_t at) {
+  return static_cast<uint64_t>(get32(b, at)) | (static_cast<uint64_t>(get32(b, at + 4)) << 32);
+}
+
+// a + b, or nothing past 2^64.
+std::optional<uint64_t> add(uint64_t a, uint64_t b) {
+  if (a > UINT64_MAX - b) return std::nullopt;
+  return a + b;
+}
+
+std::string number(uint64_t v) { return std::to_string(v); }
+
+// The largest end of the section header table, of every program header's file image, and of
+// every section that holds bytes of the file (a NOBITS section such as .bss holds none).
+ImageLengthResult elf_length(std::span<const uint8_t> f) {
+  ImageLengthResult out;
+  if (f.size() < 6) {
+    out.error = "truncated ELF header";
+    return out;
+  }
+  const int elf_class = f[4];
+  if (f[5] != 1) {
+    out.error = "ELF file that is not little-endian";
+    return out;
+  }
+  if (elf_class != 1 && elf_class != 2) {
+    out.error = "ELF file of unknown class " + number(elf_class);
+    return out;
+  }
+  const bool is64 = elf_class == 2;
+  const size_t header_size = is64 ? 64 : 52;
+  if (f.size() < header_size) {
+    out.error = "truncated ELF header";
+    return out;
+  }
+  const uint64_t phoff = is64 ? get64(f, 32) : get32(f, 28);
+  const uint64_t shoff = is64 ? get64(f, 40) : get32(f, 32);
+  const uint16_t phentsize = get16(f, is64 ? 54 : 42);
+  const uint16_t phnum = get16(f, is64 ? 56 : 44);
+  const uint16_t shentsize = get16(f, is64 ? 58 : 46);
+  const uint16_t shnum = get16(f, is64 ? 60 : 48);
+
+  const auto table_fits = [&](uint64_t offset, uint16_t count, uint16_t entry_size,
+                              size_t needed) -> bool {
+    if (count == 0) return true;
+    if (entry_size < needed) return false;
+    const auto end = add(offset, static_cast<uint64_t>(count) * entry_size);
+    return end && *end <= f.size();
+  };
+  if (!table_fits(phoff, phnum, phentsize, is64 ? 56 : 32)) {
+    out.error = "ELF program header table runs past the end of the file";
+    return out;
+  }
+  if (!table_fits(shoff, shnum, shentsize, is64 ? 64 : 40)) {
+    out.error = "ELF section header table runs past the end of the file";
+    return out;
+  }
+
+  uint64_t length = shnum ? shoff + static_cast<uint64_t>(shnum) * shentsize : 0;
+  bool overflow = false;
+  const auto extend = [&](uint64_t offset, uint64_t size) {
+    const auto end = add(offset, size);
+    if (!end) {
+      overflow = true;
+      return;
+    }
+    length = std::max(length, *end);
+  };
+  for (uint16_t i = 0; i < phnum; ++i) {
+    const size_t at = phoff + static_cast<size_t>(i) * phentsize;
+    if (is64) {
+      extend(get64(f, at + 8), get64(f, at + 32));
+    } else {
+      extend(get32(f, at + 4), get32(f, at + 16));
+    }
+  }
+  constexpr uint32_t kNoBits = 8;  // SHT_NOBITS (.bss): a size in memory, no bytes in the file
+  for (uint16_t i = 0; i < shnum; ++i) {
+    const size_t at = shoff + static_cast<size_t>(i) * shentsize;
+    if (get32(f, at + 4) == kNoBits) continue;
+    const uint64_t offset = is64 ? get64(f, at + 24) : get32(f, at + 16);
+    const uint64_t size = is64 ? get64(f, at + 32) : get32(f, at + 20);
+    if (size != 0) extend(offset, size);
+  }
+  if (overflow) {
+    out.error = "ELF header tables give an image past 2^64 bytes";
+    return out;
+  }
+  out.image = ImageLength{is64 ? ImageKind::kElf64 : ImageKind::kElf32, length};
+  return out;
+}
+
+}  // namespace
+
+ImageLengthResult image_length(std::span<const uint8_t> f) {
+  if (f.size() >= 2 && f[0] == 'M' && f[1] == 'Z') {
+    if (f.size() < 6) return {std::nullopt, "truncated MZ header"};
+    const uint16_t last_page_bytes = get16(f, 2);
+    const uint16_t page_count = get16(f, 4);
+    if (page_count == 0) return {std::nullopt, "MZ header with a page count of 0"};
+    const uint64_t length = (static_cast<uint64_t>(page_count) - 1) * 512 +
+                            (last_page_bytes == 0 ? 512 : last_page_bytes);
+    return {ImageLength{ImageKind::kDos, length}, {}};
+  }
+  if (f.size() >= 4 && f[0] == 0x7F && f[1] == 'E' && f[2] == 'L' && f[3] == 'F') {
+    return elf_length(f);
+  }
+  return {ImageLength{ImageKind::kOther, 0}, {}};
+}
+
+std::string_view image_kind_name(ImageKind kind) {
+  switch (kind) {
+    case ImageKind::kDos:
+      return "DOS MZ";
+    case ImageKind::kElf32:
+      return "ELF 32-bit";
+    case ImageKind::kElf64:
+      return "ELF 64-bit";
+    case ImageKind::kOther:
+      return "no executable header";
+  }
+  return "?";
+}
+
+}  // namespace pc::exe_image

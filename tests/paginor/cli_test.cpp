@@ -1,0 +1,220 @@
+// The paginor program: commands, exit statuses, files, the example issue.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "test_support.hpp"
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Outcome {
+  int status = -1;
+  std::string output;  // standard output and error together
+};
+
+Outcome run(const std::string& args) {
+  Outcome r;
+  const std::string command = std::string(PAGINOR_EXE) + " " + args + " 2>&1";
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  const int status = pclose(p);
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string slurp(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void spit(const std::filesystem::path& p, std::string_view text) {
+  std::ofstream out(p, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+class Cli : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/paginor-cli-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    // The reader: a copy of the paginor program, an ELF executable like volumina-reader.
+    std::filesystem::copy_file(PAGINOR_EXE, dir_ / "reader");
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string at(const std::string& name) const { return (dir_ / name).string(); }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(Cli, HelpAndUsage) {
+  for (const char* command : {"bind", "check", "extract", "list"}) {
+    const Outcome r = run(std::string(command) + " --help");
+    EXPECT_EQ(r.status, 0) << command;
+    EXPECT_THAT(r.output, HasSubstr(std::string("Usage: paginor ") + command)) << command;
+  }
+  EXPECT_EQ(run("--help").status, 0);
+  EXPECT_EQ(run("help bind").status, 0);
+  EXPECT_THAT(run("help bind").output, HasSubstr("Usage: paginor bind"));
+  struct Case {
+    std::string args, message;
+  };
+  const Case bad[] = {
+      {"", "no command given"},
+      {"relier x", "unknown command 'relier'"},
+      {"bind x.pag --reader r", "-o OUTPUT is missing"},
+      {"bind x.pag -o out", "--reader READER is missing"},
+      {"bind --reader r -o out", "no sources given"},
+      {"bind x.pag --reader r -o out --vite", "unknown option '--vite'"},
+      {"bind x.pag --reader", "--reader needs a value"},
+      {"check", "no sources given"},
+      {"extract a b -o d", "give exactly one bound file"},
+      {"extract a", "-o DIR is missing"},
+      {"list", "give exactly one bound file"},
+      {"list a --reader r", "unknown option '--reader'"},
+  };
+  for (const Case& c : bad) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 2) << c.args;
+    EXPECT_THAT(r.output, HasSubstr(c.message)) << c.args;
+  }
+}
+
+TEST_F(Cli, TheExampleIssueChecksAndBinds) {
+  const Outcome check = run("check " PAGINOR_EXAMPLES);
+  EXPECT_EQ(check.status, 0) << check.output;
+  EXPECT_EQ(check.output, "");
+
+  const Outcome bind =
+      run("bind " PAGINOR_EXAMPLES " --reader " + at("reader") + " -o " + at("bound"));
+  ASSERT_EQ(bind.status, 0) << bind.output;
+  struct stat st {};
+  ASSERT_EQ(stat(at("bound").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_mode & S_IXUSR);
+  const std::string reader = slurp(at("reader")), bound = slurp(at("bound"));
+  ASSERT_GT(bound.size(), reader.size());
+  EXPECT_EQ(bound.substr(0, reader.size()), reader);
+  EXPECT_EQ(bound.substr(reader.size(), 35), "PAGINOR V2.43 (c) 1994 VOLUMINA.EXE");
+
+  const Outcome list = run("list " + at("bound"));
+  EXPECT_EQ(list.status, 0) << list.output;
+  EXPECT_THAT(list.output, HasSubstr("# image: ELF 64-bit, " + std::to_string(reader.size())));
+  EXPECT_THAT(list.output, HasSubstr("\"Sommaire            \" T"));
+  EXPECT_THAT(list.output, HasSubstr("\"Démonstration       \" E"));
+
+  const Outcome extract = run("extract " + at("bound") + " -o " + at("x"));
+  ASSERT_EQ(extract.status, 0) << extract.output;
+  const Outcome again = run("bind " + at("x") + " --reader " + at("reader") + " -o " + at("again"));
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_TRUE(slurp(at("again")) == bound);
+
+  // Binding to a bound reader replaces its document.
+  const Outcome rebind =
+      run("bind " PAGINOR_EXAMPLES " --reader " + at("bound") + " -o " + at("re"));
+  ASSERT_EQ(rebind.status, 0) << rebind.output;
+  EXPECT_TRUE(slurp(at("re")) == bound);
+}
+
+TEST_F(Cli, ADosReaderOverSixtyFourKilobytes) {
+  const auto exe = paginor::testing::dos_executable(70000);
+  spit(dir_ / "VOLUMINA.EXE", std::string(exe.begin(), exe.end()) + "overlay bytes");
+  spit(dir_ / "a.pag", "@@ Sommaire\nBonjour\n");
+  const Outcome bind =
+      run("bind " + at("a.pag") + " --reader " + at("VOLUMINA.EXE") + " -o " + at("B.EXE"));
+  EXPECT_EQ(bind.status, 0);
+  EXPECT_THAT(bind.output, HasSubstr("the 13 bytes after its executable image are no document"));
+  const Outcome list = run("list " + at("B.EXE"));
+  EXPECT_EQ(list.status, 0) << list.output;
+  EXPECT_THAT(list.output, HasSubstr("# image: DOS MZ, 70000 bytes"));
+  EXPECT_THAT(list.output, HasSubstr("70125"));  // 70000 + 59 + 66: the first text
+}
+
+TEST_F(Cli, ErrorsInTheSources) {
+  spit(dir_ / "bad.pag", "@@ Sommaire\nprix : 5 €\n[Nulle part]\n@@ Sommaire\n");
+  const Outcome check = run("check " + at("bad.pag"));
+  EXPECT_EQ(check.status, 1);
+  EXPECT_THAT(check.output, HasSubstr(at("bad.pag") + ":2:10: error: character \"€\""));
+  EXPECT_THAT(check.output, HasSubstr(at("bad.pag") + ":3:1: error: button \"Nulle part\""));
+  EXPECT_THAT(check.output,
+              HasSubstr(at("bad.pag") + ":4:4: error: chapter \"Sommaire\" is defined twice"));
+  EXPECT_THAT(check.output, HasSubstr("paginor: 3 errors, 0 warnings"));
+
+  const Outcome bind =
+      run("bind " + at("bad.pag") + " --reader " + at("reader") + " -o " + at("out"));
+  EXPECT_EQ(bind.status, 1);
+  EXPECT_THAT(bind.output, HasSubstr("nothing bound"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "out"));
+
+  // Without --check, bind makes documents that check would refuse (reader tests need them).
+  spit(dir_ / "nosommaire.pag", "@@ Ailleurs\n[Nulle part]\n");
+  EXPECT_EQ(
+      run("bind " + at("nosommaire.pag") + " --reader " + at("reader") + " -o " + at("o1")).status,
+      0);
+  const Outcome strict =
+      run("bind --check " + at("nosommaire.pag") + " --reader " + at("reader") + " -o " + at("o2"));
+  EXPECT_EQ(strict.status, 1);
+  EXPECT_THAT(strict.output, HasSubstr("no chapter \"Sommaire\""));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "o2"));
+
+  EXPECT_EQ(run("check " + at("absent.pag")).status, 1);
+  EXPECT_EQ(
+      run("bind " + at("nosommaire.pag") + " --reader " + at("absent") + " -o " + at("o3")).status,
+      1);
+}
+
+TEST_F(Cli, BadBoundFilesAreReportedClearly) {
+  struct Case {
+    std::string what, content, message;
+  };
+  const std::string reader = slurp(at("reader"));
+  spit(dir_ / "a.pag", "@@ Sommaire\nx\n");
+  ASSERT_EQ(run("bind " + at("a.pag") + " --reader " + at("reader") + " -o " + at("good")).status,
+            0);
+  const std::string good = slurp(at("good"));
+  std::string version = good;
+  version[reader.size() + 12] = '0';
+  const Case cases[] = {
+      {"bare reader", reader, "no document after the ELF 64-bit image"},
+      {"other version", version, "document of another version: signature \"PAGINOR V2.40"},
+      {"table cut short", good.substr(0, reader.size() + 80),
+       "the chapter table runs past the end"},
+      {"texts cut short", good.substr(0, good.size() - 2), ""},
+      {"not a program", "bonjour", "no document"},
+      {"empty", "", "no document"},
+  };
+  for (const Case& c : cases) {
+    spit(dir_ / "f", c.content);
+    const Outcome list = run("list " + at("f"));
+    const Outcome extract = run("extract " + at("f") + " -o " + at("xd"));
+    EXPECT_THAT(list.output, HasSubstr(c.message)) << c.what;
+    if (c.message.empty()) {  // a shorter text area is still a document
+      EXPECT_EQ(list.status, 0) << c.what << list.output;
+    } else {
+      EXPECT_EQ(list.status, 1) << c.what;
+      EXPECT_EQ(extract.status, 1) << c.what;
+      EXPECT_THAT(extract.output, HasSubstr("nothing extracted")) << c.what;
+    }
+  }
+  // A text position beyond the end: listed, but an error.
+  std::string beyond = good;
+  beyond[reader.size() + 59 + 23] = 0x7F;  // past 2 GB, whatever the reader's size
+  spit(dir_ / "f", beyond);
+  const Outcome list = run("list " + at("f"));
+  EXPECT_EQ(list.status, 1);
+  EXPECT_THAT(list.output, HasSubstr("lies beyond the end of the file"));
+  EXPECT_THAT(list.output, HasSubstr("\"Sommaire            \""));
+}
+
+}  // namespace
