@@ -41,6 +41,17 @@ printf 'Pr\x82c\x82dent: Sommaire             Courant : Article              Pag
 perl -e 'print "\xC4" x 78, "\r\n\r\n"' >> "$WORK/expected"
 printf "Un article {Suite} ici.\r\n=====\r\nFin de l'article.\r\n" >> "$WORK/expected"
 
+# Going back flushes the keys typed ahead once the chapter shows: wait until the list has gone
+# and the reader is reading keys again.
+settle_after() {
+  local i
+  for i in $(seq 1 100); do
+    screen | grep -qF -- "$1" || break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+
 start_shell
 run "PC_MOUSE=off ./volumina; echo \"[exit \$?]\""
 wait_for "Voir [Article]"
@@ -55,6 +66,7 @@ keys Enter                        # no button in "Suite": nothing happens
 keys C-PPage                      # the history: Sommaire only
 wait_for "Historique"
 keys Enter
+settle_after "Historique"
 wait_for "Voir [Article]"
 
 keys Enter                        # follow [Article]; then to Suite and back to Article by the list
@@ -66,6 +78,7 @@ wait_for "Voici la suite."
 keys C-PPage
 wait_for "Historique"
 keys End Enter
+settle_after "Historique"
 wait_for "Fin de l'article."
 
 keys M-p                          # print to a file
