@@ -1117,10 +1117,4 @@ void GetInput(uint16_t& key, bool& extended) {
   }
 }
 
-// ---- list dialogs: filled in by the tools that provide them ----
-
-bool KeywordIndex() { return false; }
-bool HistoryList() { return false; }
-void PrintChapter() {}
-
 }  // namespace volumina

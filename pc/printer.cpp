@@ -1,0 +1,178 @@
+#include "pc/printer.hpp"
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+#include "pc/settings.hpp"
+
+extern char** environ;
+
+namespace pc {
+
+namespace {
+
+DosResult from_errno() { return DosResult{dos_error_from_errno(errno), 0}; }
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// A write to a command that has stopped reading raises SIGPIPE, which would end the program.
+// For the length of one write the signal is blocked in this thread, and one raised by the
+// write is taken out of the pending set before it is unblocked.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeGuard() {
+    if (broke_ && !was_pending_) {
+      const timespec no_wait = {0, 0};
+      while (sigtimedwait(&pipe_, nullptr, &no_wait) < 0 && errno == EINTR) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  void pipe_broke() { broke_ = true; }
+
+ private:
+  sigset_t pipe_, old_;
+  bool was_pending_ = false;
+  bool broke_ = false;
+};
+
+}  // namespace
+
+bool is_printer_device(std::string_view dos_name) {
+  if (dos_name.ends_with(':')) dos_name.remove_suffix(1);
+  if (dos_name.size() != 3) return false;
+  constexpr std::string_view kName = "PRN";
+  for (size_t i = 0; i < 3; ++i) {
+    char c = dos_name[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != kName[i]) return false;
+  }
+  return true;
+}
+
+PrinterTarget printer_target(const std::optional<std::string>& value) {
+  const std::string_view text = value && !value->empty() ? *value : kDefaultPrinter;
+  PrinterTarget target;
+  if (!text.starts_with('|')) {
+    target.kind = PrinterTarget::Kind::file;
+    target.path = std::string(text);
+    return target;
+  }
+  size_t i = 1;
+  while (i < text.size()) {
+    while (i < text.size() && is_blank(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !is_blank(text[i])) ++i;
+    if (i > start) target.argv.emplace_back(text.substr(start, i - start));
+  }
+  if (!target.argv.empty()) target.kind = PrinterTarget::Kind::command;
+  return target;
+}
+
+Printer::~Printer() { close(); }
+
+DosResult Printer::open() { return open(printer_target(setting("PC_PRINTER"))); }
+
+DosResult Printer::open(const PrinterTarget& target) {
+  if (is_open()) close();
+  switch (target.kind) {
+    case PrinterTarget::Kind::not_ready:
+      return DosResult{DosError::file_not_found, 0};
+    case PrinterTarget::Kind::file: {
+      const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      if (fd < 0) return from_errno();
+      fd_ = fd;
+      return DosResult{};
+    }
+    case PrinterTarget::Kind::command:
+      break;
+  }
+
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) return from_errno();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  // Messages of the command would land in the middle of the screen drawn on the terminal.
+  if (::isatty(STDERR_FILENO)) {
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none, pipe_only;
+  sigemptyset(&none);
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &pipe_only);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv;
+  for (const auto& a : target.argv) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  const int err = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  ::close(ends[0]);
+  if (err != 0) {
+    ::close(ends[1]);
+    return DosResult{dos_error_from_errno(err), 0};
+  }
+  fd_ = ends[1];
+  child_ = pid;
+  return DosResult{};
+}
+
+DosResult Printer::write(const void* buffer, uint32_t count) {
+  if (!is_open()) return DosResult{DosError::invalid_handle, 0};
+  SigpipeGuard guard;
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EPIPE) guard.pipe_broke();
+      if (done > 0) break;
+      return from_errno();
+    }
+    if (n == 0) break;
+    done += static_cast<uint32_t>(n);
+  }
+  return DosResult{DosError::none, done};
+}
+
+DosResult Printer::close() {
+  if (!is_open()) return DosResult{DosError::invalid_handle, 0};
+  ::close(fd_);
+  fd_ = -1;
+  if (child_ < 0) return DosResult{};
+  int status = 0;
+  pid_t waited;
+  do {
+    waited = ::waitpid(child_, &status, 0);
+  } while (waited < 0 && errno == EINTR);
+  child_ = -1;
+  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    return DosResult{DosError::access_denied, 0};
+  }
+  return DosResult{};
+}
+
+}  // namespace pc

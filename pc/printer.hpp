@@ -1,0 +1,66 @@
+// The printer behind the DOS device "PRN", placed by the PC_PRINTER setting:
+//   PC_PRINTER=/some/file      the bytes are appended to that file (a printer keeps every job,
+//                              as paper does); a device such as /dev/usb/lp0 works the same way
+//   PC_PRINTER=|command args   the command is started without a shell (arguments split at
+//                              blanks, looked up along PATH) and gets the bytes on its standard
+//                              input; its standard output is discarded, and so is its standard
+//                              error when that is the terminal the program draws on
+//   unset or empty             "|lp -o raw"
+// The printer is "not ready" when the file cannot be opened or the command cannot be started
+// (no lp, for instance): open() then fails. A command that stops reading makes writes come up
+// short, and one that ends with a failure makes close() fail.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/dos.hpp"
+
+namespace pc {
+
+// Whether a DOS file name is the printer device: "PRN" in any case, with or without a colon.
+bool is_printer_device(std::string_view dos_name);
+
+// Where the printer's bytes go.
+struct PrinterTarget {
+  enum class Kind { not_ready, file, command };
+  Kind kind = Kind::not_ready;
+  std::string path;               // file
+  std::vector<std::string> argv;  // command: the program, then its arguments
+  bool operator==(const PrinterTarget&) const = default;
+};
+
+constexpr std::string_view kDefaultPrinter = "|lp -o raw";
+
+// The target a PC_PRINTER value names (nothing: the default).
+PrinterTarget printer_target(const std::optional<std::string>& value);
+
+class Printer {
+ public:
+  Printer() = default;
+  ~Printer();
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+
+  // Opens the target of the PC_PRINTER setting, or the one given.
+  DosResult open();
+  DosResult open(const PrinterTarget& target);
+  bool is_open() const { return fd_ >= 0; }
+  // Like a DOS write: the value is the count stored, fewer than asked when the file is full or
+  // the command stopped reading; an error only when nothing at all could be written.
+  DosResult write(const void* buffer, uint32_t count);
+  // Ends the job: closes the stream and waits for the command. Fails when the command ended
+  // with a non-zero status or a signal.
+  DosResult close();
+
+ private:
+  int fd_ = -1;
+  pid_t child_ = -1;
+};
+
+}  // namespace pc
