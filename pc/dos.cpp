@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "pc/machine.hpp"
+
 namespace pc {
 
 DosError dos_error_from_errno(int err) {
@@ -87,6 +89,7 @@ DosResult Dos::create(const std::string& name) {
 }
 
 DosResult Dos::read(uint16_t handle, void* buffer, uint32_t count) {
+  note_work();
   auto it = handles_.find(handle);
   if (it == handles_.end()) return DosResult{DosError::invalid_handle, 0};
   uint32_t done = 0;
@@ -103,6 +106,7 @@ DosResult Dos::read(uint16_t handle, void* buffer, uint32_t count) {
 }
 
 DosResult Dos::write(uint16_t handle, const void* buffer, uint32_t count) {
+  note_work();
   auto it = handles_.find(handle);
   if (it == handles_.end()) return DosResult{DosError::invalid_handle, 0};
   uint32_t done = 0;

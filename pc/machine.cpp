@@ -292,8 +292,10 @@ void Machine::service_point() {
 
 void Machine::poll_point(bool found, WaitKind kind) {
   deliver_ticks();
-  const bool nothing_new = !found && input_generation_ == last_poll_generation_;
+  const bool nothing_new =
+      !found && input_generation_ == last_poll_generation_ && work_count_ == last_poll_work_;
   last_poll_generation_ = input_generation_;
+  last_poll_work_ = work_count_;
   if (!nothing_new) {
     empty_poll_tick_ = -1;
     return;
@@ -362,5 +364,9 @@ Machine& machine() {
 }
 
 void reset_machine() { the_machine.reset(); }
+
+void note_work() {
+  if (the_machine) the_machine->note_work();
+}
 
 }  // namespace pc

@@ -91,6 +91,9 @@ class Machine {
   // A polling loop's idle point: counts as a poll that found nothing; may block until the next
   // tick (WaitKind::tick) or the next tick or input (WaitKind::input).
   void idle(WaitKind kind);
+  // The program did work between two polls (file or printer transfers): such a poll is not
+  // idle, so a loop that works and polls for a key between its steps runs at full speed.
+  void note_work() { ++work_count_; }
   // The host tells that input arrived (a key pressed, the mouse moved or clicked).
   void input_arrived() { ++input_generation_; }
   uint64_t input_generation() const { return input_generation_; }
@@ -127,6 +130,8 @@ class Machine {
   bool in_tick_ = false;
   uint64_t input_generation_ = 0;
   uint64_t last_poll_generation_ = 0;
+  uint64_t work_count_ = 0;
+  uint64_t last_poll_work_ = 0;
   int64_t empty_poll_tick_ = -1;
   uint64_t last_present_ns_ = 0;
   std::vector<std::function<void()>> exit_procedures_;
@@ -138,5 +143,7 @@ class Machine {
 Machine& machine();
 // Tests: throws the machine away so that the next pc::machine() builds a fresh one.
 void reset_machine();
+// Machine::note_work on the process's machine, when there is one.
+void note_work();
 
 }  // namespace pc

@@ -1,5 +1,7 @@
 #include "pc/printer.hpp"
 
+#include "pc/machine.hpp"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -141,6 +143,7 @@ DosResult Printer::open(const PrinterTarget& target) {
 }
 
 DosResult Printer::write(const void* buffer, uint32_t count) {
+  note_work();
   if (!is_open()) return DosResult{DosError::invalid_handle, 0};
   SigpipeGuard guard;
   uint32_t done = 0;

@@ -164,7 +164,16 @@ void HeadlessHost::take_events(Machine& m) {
 
 void HeadlessHost::poll(Machine& m, PollKind kind) {
   if (kind == PollKind::keyboard && !m.keyboard.empty()) return;
+  if (kind == PollKind::mouse && mouse_unseen_) {
+    // A mouse event taken by a keyboard poll is seen by one mouse read before the next is
+    // taken, so a press and its release in a row are both seen.
+    mouse_unseen_ = false;
+    return;
+  }
+  const size_t before = next_;
   take_events(m);
+  if (kind == PollKind::keyboard && next_ != before && events_[next_ - 1].kind == Event::Kind::mouse)
+    mouse_unseen_ = true;
 }
 
 void HeadlessHost::wait(Machine& m, uint64_t deadline_ns, WaitKind kind) {

@@ -64,6 +64,7 @@ class HeadlessHost : public Host {
   size_t typed_ = 0;  // characters of the current "type" event already given
   uint64_t clock_ticks_ = 0;
   uint64_t due_tick_ = 0;
+  bool mouse_unseen_ = false;
   bool mouse_;
 };
 
