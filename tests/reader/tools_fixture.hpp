@@ -17,6 +17,7 @@
 #include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
 #include "reader/core/MemvVars.hpp"
+#include "document_fixture.hpp"
 #include "reader_fixture.hpp"
 
 namespace volumina::testing {
@@ -29,52 +30,23 @@ struct TestChapter {
   uint8_t button_close = ']';
 };
 
-inline void PutWord(std::string& out, size_t at, uint16_t v) {
-  out[at] = static_cast<char>(v & 0xFF);
-  out[at + 1] = static_cast<char>(v >> 8);
-}
-inline void PutLong(std::string& out, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-// The document bytes; chapters are sorted by name here.
-inline std::string BuildDocument(std::vector<TestChapter> chapters) {
-  std::sort(chapters.begin(), chapters.end(),
-            [](const TestChapter& a, const TestChapter& b) { return a.name < b.name; });
-  std::string out(kTableHeaderSize + chapters.size() * kChapterRecordSize, '\0');
-  const std::string signature =
-      std::string(kSignaturePrefix) + std::string(kVersionText) + std::string(kSignatureTail);
-  std::copy(signature.begin(), signature.end(), out.begin());
-  PutLong(out, kSignatureSize, static_cast<uint32_t>(out.size()));
-  std::fill_n(out.begin() + kSignatureSize + 4, 16, '/');
-  for (size_t i = 0; i < chapters.size(); ++i) {
-    const TestChapter& c = chapters[i];
-    const size_t r = kTableHeaderSize + i * kChapterRecordSize;
-    std::string name = c.name;
-    name.resize(kChapterNameLength, ' ');
-    std::copy(name.begin(), name.end(), out.begin() + static_cast<std::ptrdiff_t>(r));
-    PutLong(out, r + 20, static_cast<uint32_t>(out.size()));
-    out[r + 24] = 'T';
-    out[r + 27] = 1;  // frame style
-    PutWord(out, r + 29, 2);
-    PutWord(out, r + 31, 1);
-    PutWord(out, r + 33, 24);
-    PutWord(out, r + 35, 80);
-    PutWord(out, r + 37, 0x1F);
-    PutWord(out, r + 39, 0x1F);
-    PutWord(out, r + 41, 0x17);
-    PutWord(out, r + 43, 0x4F);
-    PutWord(out, r + 45, 0x1E);
-    out[r + 47] = c.printable ? 1 : 0;
-    PutWord(out, r + 61, c.button_open);
-    PutWord(out, r + 63, c.button_close);
-    std::string text;
-    for (const auto& line : c.lines) text += line + '\r';
-    text += "\xFE\r";
-    for (char& ch : text) ch = static_cast<char>(ch ^ kTextKey);
-    out += text;
+// The document bytes (image length 0); chapters are sorted by name there.
+inline std::string BuildDocument(const std::vector<TestChapter>& chapters) {
+  std::vector<FixtureChapter> records;
+  for (const TestChapter& c : chapters) {
+    FixtureChapter r;
+    r.name = c.name;
+    for (const auto& line : c.lines) r.text += line + '\r';
+    r.lower = 0x1F;
+    r.text_attribute = 0x17;
+    r.print_allowed = c.printable ? 1 : 0;
+    r.status_row = r.status_column = r.status_attribute = 0;
+    r.title_row = r.title_column = r.title_attribute = 0;
+    r.open = c.button_open;
+    r.close = c.button_close;
+    records.push_back(std::move(r));
   }
-  return out;
+  return BuildDocument(std::string(), std::move(records));
 }
 
 inline std::string ReadFile(const std::filesystem::path& path) {
