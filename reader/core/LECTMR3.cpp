@@ -32,11 +32,13 @@ LineResult AppendLine(const char* text, size_t length) {
   Page.tail = node;
   char* out = node->Text();
   if (end_line) {
-    out[0] = 0;
+    out[0] = out[1] = 0;
     return LineResult::end;
   }
   std::memcpy(out, text, length);
+  // Two NULs: a run code's count of 0 just before the end is then not read past the line.
   out[length] = 0;
+  out[length + 1] = 0;
   ++Page.line_count;
   if (Page.line_count % 100 == 0) ShowLineNumber(Page.line_count);
   if (Page.line_count == Page.top_number) {

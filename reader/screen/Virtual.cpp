@@ -83,7 +83,8 @@ void RenderText(uint8_t* cells, const char* text, const RenderStyle& style) {
     } else if (c == 0x09) {
       for (int k = 0; k < 4 && written < kPageColumns; ++k) put(' ', current);
     } else if (c == 0x03) {
-      if (p[0] == 0 || p[1] == 0) break;
+      // A count of 0 is a count, not the line's end: page lines end with two NULs.
+      if (p[1] == 0) break;
       const int count = p[0] == 0xFF ? 13 : p[0] == 0 ? kPageColumns : p[0];
       const uint8_t ch = p[1];
       p += 2;

@@ -76,12 +76,16 @@ TEST(VirtualRender, LinesFillExactly132Cells) {
   EXPECT_EQ(empty.attrs, std::string(132, '\x1F'));
 }
 
-TEST(VirtualRender, ARunCountOfZeroEndsTheLine) {
-  // Page lines are NUL-terminated, so a zero count byte is where the line ends.
-  const char text[] = {'a', '\x03', '\x00', '=', 0};
+TEST(VirtualRender, ARunCountOfZeroFillsTheRestOfTheLine) {
+  // Page lines end with two NULs, so a zero count byte inside a run code is told from the end.
+  const char filled[] = {'a', '\x03', '\x00', '=', 'b', 0, 0};
   uint8_t cells[kPageColumns * 2];
-  RenderText(cells, text, kColour);
+  RenderText(cells, filled, kColour);
   EXPECT_EQ(cells[0], 'a');
+  EXPECT_EQ(cells[2], '=');
+  EXPECT_EQ(cells[(kPageColumns - 1) * 2], '=');
+  const char cut[] = {'a', '\x03', '\x00', 0, 0};  // the character is missing: the line ends
+  RenderText(cells, cut, kColour);
   EXPECT_EQ(cells[2], ' ');
 }
 
