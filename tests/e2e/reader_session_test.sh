@@ -3,10 +3,12 @@
 # click on a button, the quit question, the closing screen and exit code 0; the bare reader
 # refuses to start with exit code 102.
 source "$(dirname "$0")/lib.sh"
-need volumina volumina-reader
+need paginor volumina-reader
+"$BIN/paginor" bind "$SOURCE_DIR/tests/e2e/data/reader_session" --reader "$BIN/volumina-reader" \
+  -o "$WORK/issue" >/dev/null
 start_shell
 
-run "volumina; echo \"[exit \$?]\""
+run "./issue; echo \"[exit \$?]\""
 wait_for "Bienvenue dans ce num"
 wait_for "Aide F1"
 wait_for "Introduction"
