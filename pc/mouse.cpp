@@ -38,7 +38,7 @@ void Mouse::draw(Video& video) {
   drawn_ = true;
   drawn_row_ = row;
   drawn_col_ = col;
-  video.touch();
+  video.touch_cells(static_cast<size_t>(row * video.columns() + col), 1);
 }
 
 void Mouse::erase(Video& video) {
@@ -48,7 +48,7 @@ void Mouse::erase(Video& video) {
   uint8_t* cell = video.text_memory() + (drawn_row_ * video.columns() + drawn_col_) * 2;
   cell[0] = static_cast<uint8_t>(saved_cell_ & 0xFF);
   cell[1] = static_cast<uint8_t>(saved_cell_ >> 8);
-  video.touch();
+  video.touch_cells(static_cast<size_t>(drawn_row_ * video.columns() + drawn_col_), 1);
 }
 
 void Mouse::host_update(int x, int y, uint8_t buttons, Video& video) {

@@ -36,8 +36,9 @@ void Video::set_mode(uint8_t mode, Vga* vga) {
 }
 
 uint8_t* Video::memory_at(uint16_t segment) {
-  if (!text_mode()) return nullptr;
-  return segment == text_segment() ? memory_.data() : nullptr;
+  if (!text_mode() || segment != text_segment()) return nullptr;
+  touch();  // the program writes through the pointer: any cell may change
+  return memory_.data();
 }
 
 uint8_t Video::read_status() {
@@ -68,19 +69,21 @@ void Video::scroll(bool up, int lines, int top, int left, int bottom, int right,
     for (int r = bottom; r - lines >= top; --r) copy_row(r - lines, r);
     for (int r = top; r < top + lines; ++r) blank_row(r);
   }
-  touch();
+  for (int r = top; r <= bottom; ++r)
+    touch_cells(static_cast<size_t>(r * cols + left), static_cast<size_t>(right - left + 1));
 }
 
 void Video::write_cells(uint8_t ch, const uint8_t* attr, int count) {
   // Function 09h/0Ah: from the cursor on, over the end of the row onto the next ones; the cursor
   // does not move. Cells beyond the last row are not drawn.
-  size_t offset = cell_offset(cursor_row_, cursor_col_);
+  const size_t first = cell_offset(cursor_row_, cursor_col_);
+  size_t offset = first;
   const size_t end = static_cast<size_t>(kRows * columns() * 2);
   for (int i = 0; i < count && offset < end; ++i, offset += 2) {
     memory_[offset] = ch;
     if (attr) memory_[offset + 1] = *attr;
   }
-  touch();
+  if (offset > first) touch_cells(first / 2, (offset - first) / 2);
 }
 
 void Video::teletype(uint8_t ch) {
@@ -100,11 +103,11 @@ void Video::teletype(uint8_t ch) {
       if (cursor_row_ >= kRows) cursor_row_ = kRows - 1;
       if (cursor_col_ >= columns()) cursor_col_ = columns() - 1;
       memory_[cell_offset(cursor_row_, cursor_col_)] = ch;
+      touch_cells(cell_offset(cursor_row_, cursor_col_) / 2, 1);
       if (++cursor_col_ >= columns()) {
         cursor_col_ = 0;
         ++cursor_row_;
       }
-      touch();
       break;
   }
   if (cursor_row_ >= kRows) {
@@ -122,14 +125,14 @@ void Video::bios(Regs& r, Vga& vga) {
     case 0x01:
       cursor_start_ = r.ch() & 0x3F;
       cursor_end_ = r.cl() & 0x1F;
-      touch();
+      ++generation_;
       break;
     case 0x02:
       if (r.bh() != 0) break;  // only page 0 is shown
       // Stored as given: a column past the row's end addresses the cells of the next rows.
       cursor_row_ = r.dh();
       cursor_col_ = r.dl();
-      touch();
+      ++generation_;
       break;
     case 0x03:
       r.set_dh(static_cast<uint8_t>(cursor_row_));

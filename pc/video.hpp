@@ -11,6 +11,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 
@@ -62,7 +63,23 @@ class Video {
 
   // Counts changes to what is shown, so hosts know when to present again.
   uint64_t generation() const { return generation_; }
-  void touch() { ++generation_; }
+  // A change anywhere (a mode set, or display memory handed out for direct writes).
+  void touch() {
+    ++generation_;
+    written_.set();
+  }
+  // A change of these cells (cell index = row * columns + column).
+  void touch_cells(size_t first, size_t count) {
+    ++generation_;
+    for (size_t i = first; i < first + count && i < written_.size(); ++i) written_.set(i);
+  }
+  // The cells written since the last call: a host that cannot read back what is on its display
+  // (after a child program drew on it) redraws only what the program draws again.
+  std::bitset<2000> take_written() {
+    const auto w = written_;
+    written_.reset();
+    return w;
+  }
 
  private:
   size_t cell_offset(int row, int col) const {
@@ -78,6 +95,7 @@ class Video {
   uint8_t cursor_start_ = 6, cursor_end_ = 7;
   uint32_t status_reads_ = 0;
   uint64_t generation_ = 0;
+  std::bitset<2000> written_;
 };
 
 }  // namespace pc

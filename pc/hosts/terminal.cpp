@@ -20,6 +20,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <bitset>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -186,14 +187,21 @@ class TerminalHost : public Host {
       too_small_ = false;
       clearok(curscr, TRUE);
     }
-    if (repaint_all_) {
-      repaint_all_ = false;
-      clearok(curscr, TRUE);
-    }
+    const auto written = m.video.take_written();
     const int cols = v.columns();
     const bool mono_mode = v.mode() == 7 || tier_ == Tier::mono;
+    // After a child program the terminal shows what it left: only the cells the program writes
+    // again are drawn, and drawn even where curses believes they already show the same.
+    if (after_child_) after_child_written_ |= written;
     for (int r = 0; r < Video::kRows; ++r) {
+      bool line_forced = false;
       for (int c = 0; c < 80; ++c) {
+        const size_t index = static_cast<size_t>(r * 80 + c);
+        if (after_child_ && !after_child_written_[index]) continue;
+        if (after_child_ && written[index]) {
+          forget_cell(r, c);
+          line_forced = true;
+        }
         uint8_t ch = 0x20, a = 0x07;
         if (c < cols && v.text_mode()) {
           ch = v.char_at(r, c);
@@ -201,7 +209,9 @@ class TerminalHost : public Host {
         }
         put_cell(r, c, ch, a, mono_mode);
       }
+      if (line_forced) touchline(stdscr, r, 1);
     }
+    if (after_child_ && after_child_written_.all()) after_child_ = false;
     if (v.cursor_visible() && v.text_mode()) {
       move(v.cursor_row(), v.cursor_col());
       const int height = v.cursor_end() - v.cursor_start();
@@ -233,7 +243,9 @@ class TerminalHost : public Host {
     reset_prog_mode();
     write_all(kMouseOn, sizeof kMouseOn - 1);
     // What the child drew stays on the terminal until the program draws again.
-    repaint_all_ = true;
+    after_child_ = true;
+    after_child_written_.reset();
+    m.video.take_written();
     presented_generation_ = m.video.generation();
   }
 
@@ -325,6 +337,18 @@ class TerminalHost : public Host {
     mvadd_wch(r, c, &cell);
   }
 
+  // Makes curses believe the terminal shows something else at (r, c), so that the next refresh
+  // sends the cell whatever it holds; the physical cursor curses keeps is left where it was.
+  void forget_cell(int r, int c) {
+    int y, x;
+    getyx(curscr, y, x);
+    static const wchar_t kNothing[2] = {0x2400, 0};
+    cchar_t unlikely;
+    setcchar(&unlikely, kNothing, A_DIM, 0, nullptr);
+    mvwadd_wch(curscr, r, c, &unlikely);
+    wmove(curscr, y, x);
+  }
+
   void show_too_small() {
     too_small_ = true;
     erase();
@@ -382,7 +406,8 @@ class TerminalHost : public Host {
   uint64_t start_ns_;
   uint64_t presented_generation_ = ~uint64_t{0};
   bool too_small_ = false;
-  bool repaint_all_ = false;
+  bool after_child_ = false;              // a child program drew on the terminal
+  std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
   TermInputDecoder decoder_;
   std::deque<TermInput> mouse_queue_;
