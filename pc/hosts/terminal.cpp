@@ -380,13 +380,18 @@ class TerminalHost : public Host {
     }
     while (auto in = decoder_.next(now_ns())) {
       if (in->kind == TermInput::Kind::key) {
-        m.keyboard.press(in->key);
-        m.input_arrived();
+        pending_keys_.push_back(in->key);
       } else if (!mouse_queue_.empty() && mouse_queue_.back().buttons == in->buttons) {
         mouse_queue_.back() = *in;  // a move with the same buttons: only the latest counts
       } else {
         mouse_queue_.push_back(*in);
       }
+    }
+    // Keys wait here while the BIOS buffer is full: pasted text is not lost, as it would be
+    // on a PC, whose keyboard could not type faster than a program reads.
+    while (!pending_keys_.empty() && m.keyboard.press(pending_keys_.front())) {
+      pending_keys_.pop_front();
+      m.input_arrived();
     }
   }
 
@@ -411,6 +416,7 @@ class TerminalHost : public Host {
   bool suspended_ = false;
   TermInputDecoder decoder_;
   std::deque<TermInput> mouse_queue_;
+  std::deque<BiosKey> pending_keys_;
 };
 
 }  // namespace
