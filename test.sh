@@ -20,7 +20,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLUMINA_FUZZ=ON \
   -DVOLUMINA_TESTS=OFF -DVOLUMINA_BENCH=OFF \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build build-fuzz -j "$jobs"
+# Only the fuzz targets (and what they link) are built here.
+fuzz_targets=$(ninja -C build-fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): phony$/\1/p' | sort -u)
+[ -z "$fuzz_targets" ] || cmake --build build-fuzz -j "$jobs" --target $fuzz_targets
 shopt -s nullglob
 for fuzzer in build-fuzz/bin/fuzz_*; do
   name=$(basename "$fuzzer")
