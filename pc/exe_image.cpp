@@ -2,19 +2,14 @@
 
 #include <algorithm>
 
+#include "pc/little_endian.hpp"
+
 namespace pc::exe_image {
 namespace {
 
-uint16_t get16(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
-}
-uint32_t get32(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
-}
-uint64_t get64(std::span<const uint8_t> b, size_t at) {
-  return static_cast<uint64_t>(get32(b, at)) | (static_cast<uint64_t>(get32(b, at + 4)) << 32);
-}
+using le::get16;
+using le::get32;
+using le::get64;
 
 // a + b, or nothing past 2^64.
 std::optional<uint64_t> add(uint64_t a, uint64_t b) {
