@@ -1,6 +1,8 @@
 #include "aleas/ALEAS.hpp"
 
 #include <gtest/gtest.h>
+
+#include "tests/common/run_command.hpp"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -79,13 +81,8 @@ struct ProgramRun {
 
 ProgramRun run_aleas(const std::string& input) {
   const std::string command = "printf '" + input + "' | '" ALEAS_BIN "'";
-  FILE* pipe = popen(command.c_str(), "r");
-  ProgramRun run{"", -1};
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-  run.status = pclose(pipe);
+  const auto command_run = test_support::run_command(command);
+  ProgramRun run{command_run.output, command_run.exit_code};
   return run;
 }
 
@@ -147,8 +144,7 @@ TEST(AleasProgram, PrintsTheFiveTestsWithPlausibleResults) {
   for (const char* input : {"ab", ""}) {
     SCOPED_TRACE(std::string("input '") + input + "'");
     const ProgramRun run = run_aleas(input);
-    ASSERT_TRUE(WIFEXITED(run.status));
-    EXPECT_EQ(WEXITSTATUS(run.status), 0);
+    EXPECT_EQ(run.status, 0);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(run.output, m, expected_pattern())) << run.output;
 

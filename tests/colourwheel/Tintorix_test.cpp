@@ -3,6 +3,8 @@
 #include "colourwheel/Tintorix.hpp"
 
 #include <gtest/gtest.h>
+
+#include "tests/common/run_command.hpp"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -60,15 +62,8 @@ struct ProgramRun {
 ProgramRun run_binary(const std::string& settings, const std::string& args) {
   const std::string command = "env -u PC_EVENTS -u PC_SNAPSHOT " + settings + " " TINTORIX_BIN " " +
                               args + " </dev/null 2>/dev/null";
-  ProgramRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  return result;
+  const auto run = test_support::run_command(command);
+  return ProgramRun{run.output, run.exit_code};
 }
 
 std::string help_text() {

@@ -1,5 +1,7 @@
 // Runs the built program under each setting of the emulated floating-point unit.
 #include <gtest/gtest.h>
+
+#include "tests/common/run_command.hpp"
 #include <stdio.h>
 #include <sys/wait.h>
 
@@ -16,14 +18,8 @@ struct Result {
 
 Result RunProgram(const std::string& environment) {
   const std::string command = "env " + environment + " " FDIVTEST_BIN " 2>/dev/null </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  Result run{"", -1};
-  if (pipe == nullptr) return run;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.out.append(buffer, n);
-  const int status = pclose(pipe);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto command_run = test_support::run_command(command);
+  Result run{command_run.output, command_run.exit_code};
   return run;
 }
 

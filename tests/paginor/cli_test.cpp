@@ -1,6 +1,8 @@
 // The paginor program: commands, exit statuses, files, the example issue.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "tests/common/run_command.hpp"
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -24,13 +26,9 @@ struct Outcome {
 Outcome run(const std::string& args) {
   Outcome r;
   const std::string command = std::string(PAGINOR_EXE) + " " + args + " 2>&1";
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const auto run = test_support::run_command(command);
+  r.status = run.exit_code;
+  r.output = run.output;
   return r;
 }
 

@@ -1,6 +1,8 @@
 // The test card in a real terminal: tmux at 80x25 runs pc-testcard on the terminal host, keys and
 // mouse reports are typed into it, and the screen is read back with its colours.
 #include <gtest/gtest.h>
+
+#include "tests/common/run_command.hpp"
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,14 +27,7 @@ namespace fs = std::filesystem;
 
 // Runs a shell command and gives its standard output.
 std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* pipe = popen(command.c_str(), "r")) {
-    std::array<char, 4096> buffer;
-    size_t n = 0;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    pclose(pipe);
-  }
-  return out;
+  return test_support::run_command(command).output;
 }
 
 std::string Quote(const std::string& text) {

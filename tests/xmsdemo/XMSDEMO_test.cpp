@@ -1,5 +1,7 @@
 // The demonstration program run whole, with the driver set up through the environment.
 #include <gtest/gtest.h>
+
+#include "tests/common/run_command.hpp"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -15,15 +17,8 @@ struct ProgramRun {
 ProgramRun run(const std::string& settings) {
   const std::string command =
       "env -u PC_XMS -u PC_XMS_HANDLES " + settings + " " XMSDEMO_BIN " </dev/null 2>&1";
-  ProgramRun result;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return result;
-  char chunk[4096];
-  size_t got;
-  while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) result.output.append(chunk, got);
-  const int status = pclose(pipe);
-  if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
-  return result;
+  const auto run = test_support::run_command(command);
+  return ProgramRun{run.output, run.exit_code};
 }
 
 constexpr char kHeader[] =
