@@ -664,6 +664,13 @@ int32_t RunPage() {
     GoToChapter();
     return true;
   };
+  // Opens the chosen chapter and runs it when it is a script; true when the script leads back.
+  auto enter_and_run = [&code]() {
+    GoToChapter();
+    if (CurrentChapter.kind != 'E') return false;
+    code = RunScript();
+    return code != kFollowLink;
+  };
   for (;;) {
     if (code != kFollowLink) ReadCommand(Page.cursor_row, code);
     switch (code) {
@@ -677,11 +684,7 @@ int32_t RunPage() {
           const std::string name(Page.link_target_name,
                                  strnlen(Page.link_target_name, kChapterNameLength));
           if (FindChapter(name, true, Page.link_target_position)) {
-            GoToChapter();
-            if (CurrentChapter.kind == 'E') {
-              code = RunScript();
-              if (code != kFollowLink) return kGoBack;
-            }
+            if (enter_and_run()) return kGoBack;
           } else {
             RedrawWindow();
           }
@@ -747,11 +750,7 @@ int32_t RunPage() {
       case 1118:
         if (KeywordIndex()) {
           RedrawWindow();
-          GoToChapter();
-          if (CurrentChapter.kind == 'E') {
-            code = RunScript();
-            if (code != kFollowLink) return kGoBack;
-          }
+          if (enter_and_run()) return kGoBack;
         } else {
           RedrawWindow();
         }
