@@ -74,16 +74,8 @@ TEST(AleasDice, ChiSquareOfEvenAndUnevenCounts) {
   EXPECT_DOUBLE_EQ(aleas::chi_square(counts, 2160), 20.0);
 }
 
-struct ProgramRun {
-  std::string output;
-  int status;
-};
-
-ProgramRun run_aleas(const std::string& input) {
-  const std::string command = "printf '" + input + "' | '" ALEAS_BIN "'";
-  const auto command_run = test_support::run_command(command);
-  ProgramRun run{command_run.output, command_run.exit_code};
-  return run;
+test_support::CommandRun run_aleas(const std::string& input) {
+  return test_support::run_command("printf '" + input + "' | '" ALEAS_BIN "'");
 }
 
 // The whole dialogue; @I@ stands for an integer, @F@ for a decimal number.
@@ -143,8 +135,8 @@ TEST(AleasProgram, PrintsTheFiveTestsWithPlausibleResults) {
   // A key for each wait, and a run where the input ends before the first wait.
   for (const char* input : {"ab", ""}) {
     SCOPED_TRACE(std::string("input '") + input + "'");
-    const ProgramRun run = run_aleas(input);
-    EXPECT_EQ(run.status, 0);
+    const auto run = run_aleas(input);
+    EXPECT_EQ(run.exit_code, 0);
     std::smatch m;
     ASSERT_TRUE(std::regex_match(run.output, m, expected_pattern())) << run.output;
 

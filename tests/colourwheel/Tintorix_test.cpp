@@ -54,16 +54,12 @@ pc::Vga::Rgb rgb(const PaletteEntry& e) {
           static_cast<uint8_t>(e.blue & 63)};
 }
 
-struct ProgramRun {
-  std::string output;
-  int exit_code = -1;
-};
+using ProgramRun = test_support::CommandRun;
 
 ProgramRun run_binary(const std::string& settings, const std::string& args) {
   const std::string command = "env -u PC_EVENTS -u PC_SNAPSHOT " + settings + " " TINTORIX_BIN " " +
                               args + " </dev/null 2>/dev/null";
-  const auto run = test_support::run_command(command);
-  return ProgramRun{run.output, run.exit_code};
+  return test_support::run_command(command);
 }
 
 std::string help_text() {

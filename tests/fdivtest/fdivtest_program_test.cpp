@@ -1,40 +1,29 @@
 // Runs the built program under each setting of the emulated floating-point unit.
 #include <gtest/gtest.h>
 
-#include "tests/common/run_command.hpp"
-#include <stdio.h>
-#include <sys/wait.h>
-
 #include <string>
 
+#include "tests/common/run_command.hpp"
 #include "tests/fdivtest/expected_output.hpp"
 
 namespace {
 
-struct Result {
-  std::string out;
-  int status;
-};
-
-Result RunProgram(const std::string& environment) {
-  const std::string command = "env " + environment + " " FDIVTEST_BIN " 2>/dev/null </dev/null";
-  const auto command_run = test_support::run_command(command);
-  Result run{command_run.output, command_run.exit_code};
-  return run;
+test_support::CommandRun RunProgram(const std::string& environment) {
+  return test_support::run_command("env " + environment + " " FDIVTEST_BIN " 2>/dev/null </dev/null");
 }
 
 TEST(FdivtestProgram, NativeDividerPasses) {
   for (const char* environment : {"-u PC_FPU", "PC_FPU=native"}) {
-    const Result run = RunProgram(environment);
-    EXPECT_EQ(run.status, 0) << environment;
-    EXPECT_EQ(run.out, kHeader + kAllRight) << environment;
+    const auto run = RunProgram(environment);
+    EXPECT_EQ(run.exit_code, 0) << environment;
+    EXPECT_EQ(run.output, kHeader + kAllRight) << environment;
   }
 }
 
 TEST(FdivtestProgram, FlawedDividerFailsTheFivePairsButNotTheControl) {
-  const Result run = RunProgram("PC_FPU=pentium-fdiv");
-  EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, kHeader +
+  const auto run = RunProgram("PC_FPU=pentium-fdiv");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.output, kHeader +
                          "Dommage : (5505001/294911)*294911 - 5505001 = 192.000000\n"
                          "Ooops : (5244795/3932159)*3932159 - 5244795 = 256.000000\n"
                          "Arghhh : (4195835/3145727)*3145727 - 4195835 = 256.000000\n"
@@ -44,9 +33,9 @@ TEST(FdivtestProgram, FlawedDividerFailsTheFivePairsButNotTheControl) {
 }
 
 TEST(FdivtestProgram, BadSettingStopsBeforeAnyOutput) {
-  const Result run = RunProgram("PC_FPU=flawed");
-  EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.out, "");
+  const auto run = RunProgram("PC_FPU=flawed");
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_EQ(run.output, "");
 }
 
 }  // namespace

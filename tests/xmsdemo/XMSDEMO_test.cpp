@@ -9,16 +9,12 @@
 
 namespace {
 
-struct ProgramRun {
-  std::string output;
-  int exit_code = -1;
-};
+using ProgramRun = test_support::CommandRun;
 
 ProgramRun run(const std::string& settings) {
   const std::string command =
       "env -u PC_XMS -u PC_XMS_HANDLES " + settings + " " XMSDEMO_BIN " </dev/null 2>&1";
-  const auto run = test_support::run_command(command);
-  return ProgramRun{run.output, run.exit_code};
+  return test_support::run_command(command);
 }
 
 constexpr char kHeader[] =
