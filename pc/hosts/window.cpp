@@ -185,10 +185,12 @@ class WindowHost : public Host {
     if (renderer_ == nullptr) return false;
     SDL_StartTextInput();
     start_ns_ = steady_ns();
+    uptime_at_start_ns_ = Pit::host_uptime_ns();
     return true;
   }
 
   uint64_t now_ns() override { return steady_ns() - start_ns_; }
+  uint64_t uptime_at_start_ns() const override { return uptime_at_start_ns_; }
   bool has_mouse() const override { return true; }
   bool shows_graphics() const override { return true; }
 
@@ -358,6 +360,7 @@ class WindowHost : public Host {
   bool repaint_ = true;
   Shown shown_;
   uint64_t start_ns_ = 0;
+  uint64_t uptime_at_start_ns_ = 0;
 };
 
 }  // namespace
