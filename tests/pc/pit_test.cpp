@@ -181,9 +181,9 @@ TEST(PitMachine, CountsFromTheComputersBootNotTheProgramsStart) {
     uint64_t uptime_clocks, now_clocks;
     uint16_t count;
   } cases[] = {
-      {0, 0, 0},                  // virtual time: the program's start is the power-on
-      {0, 1000, 65536 - 2000},    // square wave: two counts a clock
-      {1000, 0, 65536 - 2000},    // the same moment reached through the uptime
+      {0, 0, 0},                // virtual time: the program's start is the power-on
+      {0, 1000, 65536 - 2000},  // square wave: two counts a clock
+      {1000, 0, 65536 - 2000},  // the same moment reached through the uptime
       {16000, 1000, 65536 - 34000},
       {65536 * 5 + 40000, 0, 65536 - 2 * (40000 - 32768)},  // second half-period
   };
