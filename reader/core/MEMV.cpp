@@ -19,7 +19,9 @@
 #include "reader/screen/Qvideo.hpp"
 #include "reader/screen/Virtual.hpp"
 #include "reader/script/Language.hpp"
+#include "reader/tools/ListDialogs.hpp"
 #include "reader/tools/MemvMore.hpp"
+#include "reader/tools/Printing.hpp"
 
 namespace volumina {
 
@@ -579,40 +581,38 @@ bool AskQuit() {
 
 int32_t CommandOfKey(int32_t value) {
   switch (value) {
-    case 13:
+    case kKeyEnter:
       return kFollowLink;
-    case 9:
+    case kKeyTab:
       return kNextButton;
-    case 8:
-    case 1015:
+    case kKeyBackspace:
+    case kKeyShiftTab:
       return kPreviousButton;
-    case 1025:
+    case kKeyAltP:
       return kPrint;
-    case 27:
-      return 27;
-    case 1104:
+    case kKeyEsc:
+      return kEscape;
+    case kKeyAltF1:
       return 0;
     default:
       break;
   }
-  if (value >= 1059 && value <= 1068) return value - 750;
-  if (value > 1000) return value;
-  if (value >= 33 && value <= 166) return value;
+  if (value >= kKeyF1 && value <= kKeyF10) return value - kKeyF1 + kFunctionKey1;
+  if (value > kExtendedKey) return value;
+  if (value >= kFirstChapterCharacter && value <= kLastChapterCharacter) return value;
   return 0;
 }
 
-void ReadCommand(uint16_t row, int32_t& code) {
-  code = 0;
+int32_t ReadCommand(uint16_t row) {
+  int32_t code = 0;
   SetCursor(Window.left, row);
   ShowLineNumber(Page.cursor_number);
   HideCursor();
   while (code == 0) {
     ListDialogMode = false;
-    uint16_t key = 0;
-    bool extended = false;
-    GetInput(key, extended);
-    const int32_t value = extended ? 1000 + key : key;
-    if (value == 1104) {
+    const KeyInput input = GetInput();
+    const int32_t value = input.extended ? kExtendedKey + input.key : input.key;
+    if (value == kKeyAltF1) {
       MonoMode = !MonoMode;
       DrawChapterFrame();
       RedrawWindow();
@@ -621,6 +621,7 @@ void ReadCommand(uint16_t row, int32_t& code) {
     }
     HideCursor();
   }
+  return code;
 }
 
 void GoToChapter() {
@@ -648,129 +649,182 @@ void GoToChapter() {
   }
 }
 
+namespace {
+
+// What RunPage does after a command.
+enum class After {
+  read,         // reads the next command
+  follow_link,  // follows the page's link target name (a script chose it) without reading
+  go_back,      // returns kGoBack
+  ask_quit,     // returns kAskQuit
+};
+
+// Opens a chapter by name; false when there is none.
+bool GoTo(std::string_view name, bool show_error) {
+  if (!FindChapter(name, show_error, Page.link_target_position)) return false;
+  GoToChapter();
+  return true;
+}
+
+// Opens the chapter found just before and runs it when it is a script.
+After EnterAndRun() {
+  GoToChapter();
+  if (CurrentChapter.kind != 'E') return After::read;
+  return RunScript() == kFollowLink ? After::follow_link : After::go_back;
+}
+
+After OnEscape() { return After::go_back; }
+After OnQuit() { return After::ask_quit; }
+
+After OnFollowLink() {
+  if (Page.link_target_name[0] == 0) return After::read;
+  const std::string name(Page.link_target_name, strnlen(Page.link_target_name, kChapterNameLength));
+  if (FindChapter(name, true, Page.link_target_position)) return EnterAndRun();
+  RedrawWindow();
+  return After::read;
+}
+
+After OnPrint() {
+  if (CurrentChapter.print_allowed) {
+    PrintChapter();
+    ShowPage();
+  }
+  return After::read;
+}
+
+After OnNextButton() {
+  SelectButton(false);
+  return After::read;
+}
+
+After OnPreviousButton() {
+  SelectButton(true);
+  return After::read;
+}
+
+After OnHelp() {
+  GoTo("Aide/Help", true);
+  return After::read;
+}
+
+After OnHome() {
+  GoHome();
+  return After::read;
+}
+
+After OnEnd() {
+  GoEnd();
+  return After::read;
+}
+
+After OnDown() {
+  LineDown(true, true);
+  return After::read;
+}
+
+After OnUp() {
+  LineUp(true);
+  return After::read;
+}
+
+After OnNextPage() {
+  PageDown();
+  return After::read;
+}
+
+After OnPreviousPage() {
+  PageUp();
+  return After::read;
+}
+
+After OnLeft() {
+  if (Page.horizontal_offset > 0) {
+    --Page.horizontal_offset;
+    ShowPage();
+  }
+  return After::read;
+}
+
+After OnRight() {
+  if (Page.horizontal_offset + Window.width < kPageColumns) {
+    ++Page.horizontal_offset;
+    ShowPage();
+  }
+  return After::read;
+}
+
+// Back to "Sommaire" with an empty history.
+After OnContents() {
+  uint32_t position = 0;
+  if (FindChapter("Sommaire", true, position)) {
+    Page.top_number = 1;
+    Page.button_column = Page.button_row = 0;
+    HistoryDepth = 0;
+    OpenChapter(position);
+    RedrawWindow();
+    SelectButton(false);
+  }
+  return After::read;
+}
+
+After OnIndex() {
+  const bool chosen = KeywordIndex();
+  RedrawWindow();
+  return chosen ? EnterAndRun() : After::read;
+}
+
+After OnHistory() {
+  if (HistoryDepth == 0) return After::read;
+  const bool chosen = HistoryList();
+  RedrawWindow();
+  return chosen ? After::go_back : After::read;
+}
+
+struct CommandHandler {
+  int32_t code;
+  After (*run)();
+};
+
+// The commands of a page, each with its handler. F2 to F10 and the chapter characters, which
+// open the chapter of their name, are ranges: RunCommand handles them after this table.
+constexpr CommandHandler kCommandHandlers[] = {
+    {kEscape, OnEscape},        {kKeyAltX, OnQuit},          {kFollowLink, OnFollowLink},
+    {kPrint, OnPrint},          {kNextButton, OnNextButton}, {kPreviousButton, OnPreviousButton},
+    {kFunctionKey1, OnHelp},    {kKeyHome, OnHome},          {kKeyEnd, OnEnd},
+    {kKeyDown, OnDown},         {kKeyPgDn, OnNextPage},      {kKeyUp, OnUp},
+    {kKeyPgUp, OnPreviousPage}, {kKeyLeft, OnLeft},          {kKeyRight, OnRight},
+    {kKeyCtrlHome, OnContents}, {kKeyCtrlPgDn, OnIndex},     {kKeyCtrlPgUp, OnHistory},
+};
+
+After RunCommand(int32_t code) {
+  for (const CommandHandler& handler : kCommandHandlers) {
+    if (handler.code == code) return handler.run();
+  }
+  if (code > kFunctionKey1 && code <= kFunctionKey10) {
+    GoTo("F" + std::to_string(code - kFunctionKey1 + 1), false);
+  } else if (code >= kFirstChapterCharacter && code <= kLastChapterCharacter) {
+    GoTo(std::string(1, static_cast<char>(code)), false);
+  }
+  return After::read;
+}
+
+}  // namespace
+
 int32_t RunPage() {
-  int32_t code = 0;
+  After next = After::read;
   if (CurrentChapter.kind == 'E') {
-    code = RunScript();
-    if (code != kFollowLink) return kGoBack;
+    if (RunScript() != kFollowLink) return kGoBack;
+    next = After::follow_link;
   } else {
     PushCursor();
     ShowPage();
     PopCursor();
   }
-  // Opens a chapter by name; false when there is none.
-  auto go_to = [](std::string_view name, bool show_error) {
-    if (!FindChapter(name, show_error, Page.link_target_position)) return false;
-    GoToChapter();
-    return true;
-  };
-  // Opens the chosen chapter and runs it when it is a script; true when the script leads back.
-  auto enter_and_run = [&code]() {
-    GoToChapter();
-    if (CurrentChapter.kind != 'E') return false;
-    code = RunScript();
-    return code != kFollowLink;
-  };
   for (;;) {
-    if (code != kFollowLink) ReadCommand(Page.cursor_row, code);
-    switch (code) {
-      case 27:
-        return kGoBack;
-      case 1045:
-        return kAskQuit;
-      case kFollowLink:
-        code = 0;
-        if (Page.link_target_name[0] != 0) {
-          const std::string name(Page.link_target_name,
-                                 strnlen(Page.link_target_name, kChapterNameLength));
-          if (FindChapter(name, true, Page.link_target_position)) {
-            if (enter_and_run()) return kGoBack;
-          } else {
-            RedrawWindow();
-          }
-        }
-        break;
-      case kPrint:
-        if (CurrentChapter.print_allowed) {
-          PrintChapter();
-          ShowPage();
-        }
-        break;
-      case kNextButton:
-        SelectButton(false);
-        break;
-      case kPreviousButton:
-        SelectButton(true);
-        break;
-      case kFunctionKey1:
-        go_to("Aide/Help", true);
-        break;
-      case 1071:
-        GoHome();
-        break;
-      case 1079:
-        GoEnd();
-        break;
-      case 1080:
-        LineDown(true, true);
-        break;
-      case 1081:
-        PageDown();
-        break;
-      case 1072:
-        LineUp(true);
-        break;
-      case 1073:
-        PageUp();
-        break;
-      case 1075:
-        if (Page.horizontal_offset > 0) {
-          --Page.horizontal_offset;
-          ShowPage();
-        }
-        break;
-      case 1077:
-        if (Page.horizontal_offset + Window.width < kPageColumns) {
-          ++Page.horizontal_offset;
-          ShowPage();
-        }
-        break;
-      case 1119: {
-        uint32_t position = 0;
-        if (FindChapter("Sommaire", true, position)) {
-          Page.top_number = 1;
-          Page.button_column = Page.button_row = 0;
-          HistoryDepth = 0;
-          OpenChapter(position);
-          RedrawWindow();
-          SelectButton(false);
-        }
-        break;
-      }
-      case 1118:
-        if (KeywordIndex()) {
-          RedrawWindow();
-          if (enter_and_run()) return kGoBack;
-        } else {
-          RedrawWindow();
-        }
-        break;
-      case 1132:
-        if (HistoryDepth > 0) {
-          const bool chosen = HistoryList();
-          RedrawWindow();
-          if (chosen) return kGoBack;
-        }
-        break;
-      default:
-        if (code >= 310 && code <= 318) {
-          const std::string name = "F" + std::to_string(code - 308);
-          go_to(name, false);
-        } else if (code >= 33 && code <= 166) {
-          go_to(std::string(1, static_cast<char>(code)), false);
-        }
-        break;
-    }
+    const int32_t code = next == After::follow_link ? kFollowLink : ReadCommand(Page.cursor_row);
+    next = RunCommand(code);
+    if (next == After::go_back) return kGoBack;
+    if (next == After::ask_quit) return kAskQuit;
     HideCursor();
   }
 }
@@ -920,8 +974,8 @@ void PaintButton(uint8_t attribute, int start) {
   }
 }
 
-void FindButton(int start, int count, bool backward, int& found) {
-  found = kNoCell;
+int FindButton(int start, int count, bool backward) {
+  int found = kNoCell;
   const int cells = kPageLines * kPageColumns;
   for (int k = 0, cell = start; k < count && cell >= 0 && cell < cells; ++k) {
     if (CellChar(cell) == OpenChar()) {
@@ -931,12 +985,13 @@ void FindButton(int start, int count, bool backward, int& found) {
     cell += backward ? -1 : 1;
   }
   ButtonLabel[0] = 0;
-  if (found == kNoCell) return;
+  if (found == kNoCell) return kNoCell;
   int n = 0;
   for (int cell = found + 1; n < 78 && cell < cells && CellChar(cell) != CloseChar(); ++cell) {
     ButtonLabel[n++] = static_cast<char>(CellChar(cell));
   }
   ButtonLabel[n] = 0;
+  return found;
 }
 
 void SelectButton(bool backward) {
@@ -947,16 +1002,16 @@ void SelectButton(bool backward) {
     const int s = SelectedCell();
     PaintButton(static_cast<uint8_t>(CurrentChapter.button_attribute), s);
     if (backward) {
-      FindButton(s - 1, s, true, found);
+      found = FindButton(s - 1, s, true);
     } else {
-      FindButton(s + 1, area - (s + 1), false, found);
+      found = FindButton(s + 1, area - (s + 1), false);
     }
   }
   if (found == kNoCell) {
     if (backward) {
-      FindButton(area - 1, area, true, found);
+      found = FindButton(area - 1, area, true);
     } else {
-      FindButton(0, area, false, found);
+      found = FindButton(0, area, false);
     }
   }
   if (found != kNoCell) {
@@ -988,24 +1043,31 @@ struct BarZone {
   bool extended;
   bool repeats;
 };
+// The bar line's parts, as the bar line draws them, and the keys they give.
 constexpr BarZone kBarZones[] = {
-    {1, 5, 71, true, false},    {7, 9, 79, true, false},    {11, 11, 73, true, false},
-    {13, 13, 81, true, false},  {15, 15, 72, true, true},   {17, 17, 80, true, true},
-    {19, 19, 75, true, true},   {21, 21, 77, true, true},   {32, 35, 9, false, false},
-    {37, 40, 15, true, false},  {42, 44, 13, false, false}, {46, 48, 27, false, false},
-    {50, 54, 118, true, false}, {66, 70, 119, true, false}, {72, 80, 59, true, false},
+    {1, 5, kScanHome, true, false},       {7, 9, kScanEnd, true, false},
+    {11, 11, kScanPgUp, true, false},     {13, 13, kScanPgDn, true, false},
+    {15, 15, kScanUp, true, true},        {17, 17, kScanDown, true, true},
+    {19, 19, kScanLeft, true, true},      {21, 21, kScanRight, true, true},
+    {32, 35, kCharTab, false, false},     {37, 40, kScanShiftTab, true, false},
+    {42, 44, kCharEnter, false, false},   {46, 48, kCharEsc, false, false},
+    {50, 54, kScanCtrlPgDn, true, false}, {66, 70, kScanCtrlHome, true, false},
+    {72, 80, kScanF1, true, false},
 };
 
-void EdgeKeys(uint16_t& key, bool& extended) {
+// The key of a press on the window's edge rows or, in a list dialog, on its key hint.
+void EdgeKeys(KeyInput& input) {
+  uint16_t& key = input.key;
+  bool& extended = input.extended;
   const int row = PointerRow;
   const int column = PointerColumn;
   if (!ListDialogMode) {
     const bool left = LeftButton && !RightButton;
     const bool right = RightButton && !LeftButton;
     if (row == Window.bottom && (left || right)) {
-      key = left ? 80 : 81;
+      key = left ? kScanDown : kScanPgDn;
     } else if (row == Window.top && (left || right)) {
-      key = left ? 72 : 73;
+      key = left ? kScanUp : kScanPgUp;
     } else {
       return;
     }
@@ -1016,26 +1078,26 @@ void EdgeKeys(uint16_t& key, bool& extended) {
   if (LeftButton && row == 21) {
     if (column >= 34 && column <= 38) {
       WaitButtonsReleased();
-      key = 27;
+      key = kCharEsc;
     } else if (column == 40) {
-      key = 73, extended = true;
+      key = kScanPgUp, extended = true;
       Delay(5);
     } else if (column == 42) {
-      key = 72, extended = true;
+      key = kScanUp, extended = true;
       Delay(2);
     } else if (column == 44) {
-      key = 80, extended = true;
+      key = kScanDown, extended = true;
       Delay(2);
     } else if (column == 46) {
-      key = 81, extended = true;
+      key = kScanPgDn, extended = true;
       Delay(5);
     } else if (column >= 48 && column <= 52) {
       WaitButtonsReleased();
-      key = 13;
+      key = kCharEnter;
     }
   } else if (RightButton) {
     WaitButtonsReleased();
-    key = 27;
+    key = kCharEsc;
   }
 }
 
@@ -1062,7 +1124,7 @@ bool ClickOnButton(uint16_t& key) {
   if (open_column == 0) return false;
   for (int attempt = 0; attempt < 26; ++attempt) {
     if (Page.button_row == window_row && Page.button_column == open_column) {
-      key = 13;
+      key = kCharEnter;
       return true;
     }
     SelectButton(false);
@@ -1072,12 +1134,11 @@ bool ClickOnButton(uint16_t& key) {
 
 }  // namespace
 
-void GetInput(uint16_t& key, bool& extended) {
-  key = 0;
-  extended = false;
+KeyInput GetInput() {
+  KeyInput input;
   if (!MousePresent) {
-    extended = ReadKey(key);
-    return;
+    input.extended = ReadKey(input.key);
+    return input;
   }
   for (;;) {
     ShowPointer();
@@ -1087,8 +1148,8 @@ void GetInput(uint16_t& key, bool& extended) {
     if (PointerRow == 25 && LeftButton && Window.bottom < 25) {
       for (const BarZone& zone : kBarZones) {
         if (PointerColumn < zone.first || PointerColumn > zone.last) continue;
-        key = zone.key;
-        extended = zone.extended;
+        input.key = zone.key;
+        input.extended = zone.extended;
         if (zone.repeats) {
           Delay(3);
         } else {
@@ -1099,19 +1160,19 @@ void GetInput(uint16_t& key, bool& extended) {
     } else if (RightButton) {
       if (PointerRow != Window.top && PointerRow != Window.bottom) {
         WaitButtonsReleased();
-        key = 27;
+        input.key = kCharEsc;
       } else {
-        EdgeKeys(key, extended);
+        EdgeKeys(input);
       }
     } else if (LeftButton && !ListDialogMode) {
-      if (!ClickOnButton(key)) EdgeKeys(key, extended);
+      if (!ClickOnButton(input.key)) EdgeKeys(input);
     } else {
-      EdgeKeys(key, extended);
+      EdgeKeys(input);
     }
-    if (key != 0) return;
+    if (input.key != 0) return input;
     if (KeyPressed()) {
-      extended = ReadKey(key);
-      return;
+      input.extended = ReadKey(input.key);
+      return input;
     }
   }
 }

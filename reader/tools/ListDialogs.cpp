@@ -26,9 +26,6 @@ constexpr uint8_t kEntryAttribute = 0x70;
 constexpr uint8_t kMarker = 0x10;
 constexpr int kPageSteps = 29;
 
-constexpr uint16_t kScanHome = 71, kScanEnd = 79, kScanUp = 72, kScanDown = 80;
-constexpr uint16_t kScanPgUp = 73, kScanPgDn = 81;
-
 // Writes entry number k (from 1) on the list row.
 using ShowEntry = std::function<void(uint32_t k)>;
 
@@ -62,15 +59,13 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
   uint32_t chosen = 0;
   for (;;) {
     ListDialogMode = true;
-    uint16_t key = 0;
-    bool extended = false;
-    GetInput(key, extended);
+    const auto [key, extended] = GetInput();
     if (!extended) {
-      if (key == 13 && selected >= 1 && selected <= count) {
+      if (key == kCharEnter && selected >= 1 && selected <= count) {
         chosen = selected;
         break;
       }
-      if (key == 27) break;
+      if (key == kCharEsc) break;
       continue;
     }
     switch (key) {
