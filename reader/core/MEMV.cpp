@@ -171,12 +171,16 @@ std::string_view ReadSwitch(std::string_view line, char (&buffer)[7]) {
   return std::string_view(buffer, n);
 }
 
-void ReaderMain(int argc, char** argv) {
+void StartModules() {
   StartMemvVars();
   StartSOURIS();
   StartQvideo();
   StartSaisie();
   StartFonction();
+}
+
+void ReaderMain(int argc, char** argv) {
+  StartModules();
   FlushKeyboard();
   InstallHandlers();
   BreakCheckOff();

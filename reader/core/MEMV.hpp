@@ -17,6 +17,10 @@ namespace volumina {
 // end it with 100 (DOS before 3.00 and no VOLUMINA.EXE here), 101 (program file not found) or
 // 102 (no valid document). Never returns.
 [[noreturn]] void ReaderMain(int argc, char** argv);
+// Starts every module of the reader once, each after the modules it uses: the shared variables
+// back to their start values, then SOURIS, Qvideo, Saisie and Fonction (which hooks the timer).
+// Needs the machine's host attached; a page still held must be released (FreePage) before.
+void StartModules();
 // Reads the first argument the way the switch is read: blanks skipped, a quoted argument up to
 // its quote, otherwise up to a blank or a "/" that is not first; at most 6 characters, upper-cased.
 std::string_view ReadSwitch(std::string_view command_line, char (&buffer)[7]);

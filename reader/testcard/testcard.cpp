@@ -7,6 +7,7 @@
 
 #include "pc/cp437.hpp"
 #include "pc/machine.hpp"
+#include "reader/core/MEMV.hpp"
 #include "reader/input/Error.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
@@ -166,10 +167,7 @@ void EditTheField(char (&text)[kFieldWidth + 1]) {
 
 int Run() {
   pc::machine().boot();
-  StartSOURIS();
-  StartQvideo();
-  StartSaisie();
-  StartFonction();
+  StartModules();
   FlushKeyboard();
   InstallHandlers();
   BreakCheckOff();
