@@ -244,7 +244,7 @@ void RunReader() {
 
 void FatalError(int code) {
   if (code == 100) {
-    DrawFrame(10, 20, 8, 40, 0x7F, 0x70, 0x70, 1, 1);
+    DrawFrame({.top = 10, .left = 20, .height = 8, .width = 40});
     WriteString("Version de DOS inf\x82rieure \x85 la 3.00.", 12, 24, 0x70);
     WriteString("Pour faire fonctionner correctement", 13, 24, 0x70);
     WriteString("ce programme avec ce DOS, veuillez", 14, 24, 0x70);
@@ -255,7 +255,7 @@ void FatalError(int code) {
     if (text.size() > 65) text.resize(65);
     MessageBox(text, 'H');
   } else {
-    DrawFrame(6, 8, 9, 64, 0x7F, 0x70, 0x70, 1, 1);
+    DrawFrame({.top = 6, .left = 8, .height = 9, .width = 64});
     WriteString(
         "Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
         "cuter",
@@ -284,7 +284,13 @@ void FatalError(int code) {
 }
 
 void ShowCredits() {
-  DrawFrame(7, 10, 10, 60, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame({.top = 7,
+             .left = 10,
+             .height = 10,
+             .width = 60,
+             .upper_attribute = 0x1F,
+             .interior_attribute = 0x1F,
+             .lower_attribute = 0x10});
   WriteRepeated('_', 8, 14, 0x10, 49);
   // PAGINOR in block letters, six cells a letter and a blank between.
   static constexpr const char* kLogo[4] = {
@@ -317,7 +323,13 @@ void ShowCredits() {
 }
 
 void DrawClosingScreen() {
-  DrawFrame(2, 10, 3, 60, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame({.top = 2,
+             .left = 10,
+             .height = 3,
+             .width = 60,
+             .upper_attribute = 0x1F,
+             .interior_attribute = 0x1F,
+             .lower_attribute = 0x10});
   WriteString(
       "Cet Hyper-Texte \x85 \x82t\x82 r\x82"
       "alis\x82 gr\x83"
@@ -560,7 +572,7 @@ void GoBack() {
 }
 
 bool AskQuit() {
-  DrawFrame(12, 20, 4, 41, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = 12, .left = 20, .height = 4, .width = 41});
   WriteString("     Voulez-vous quitter ?     ", 13, 24, 0x7F);
   WriteString("[O]ui       [N]on", 14, 31, 0x70);
   WriteString("N", 14, 44, 0x7F);

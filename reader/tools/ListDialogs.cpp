@@ -141,7 +141,7 @@ std::array<char, kChapterNameLength> ChapterName(uint32_t k) {
 }  // namespace
 
 void DrawListBox(std::string_view title) {
-  DrawFrame(4, 30, 19, 26, 0x7F, 0x7F, 0x70, 1, 1);
+  DrawFrame({.top = 4, .left = 30, .height = 19, .width = 26, .interior_attribute = 0x7F});
   WriteRepeated(' ', 5, 31, 0x0F, 24);
   WriteString(title, 5, 32, 0x0F);
   WriteRepeated(' ', 21, 31, 0x0F, 24);
