@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "docformat/docformat.hpp"
 #include "pc/exe_image.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
@@ -53,12 +54,6 @@ void SetName(char (&to)[kChapterNameLength + 1], std::string_view name) {
   to[kChapterNameLength] = 0;
 }
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Long(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Reads exactly *count* bytes at *position*; false when the file ends before.
 bool ReadAt(uint16_t file, uint32_t position, void* buffer, uint32_t count) {
   auto& dos = pc::machine().dos;
@@ -68,35 +63,25 @@ bool ReadAt(uint16_t file, uint32_t position, void* buffer, uint32_t count) {
   return got.ok() && got.value == count;
 }
 
-// The length of the executable image at the start of the file (the DOS header's rule for an
-// MZ file, the furthest byte the headers cover for an ELF file, else 0); -1 when the header gives
-// no sensible length.
+// The length of the executable image at the start of the file (pc/exe_image: the DOS header's
+// rule, the furthest byte an ELF file's headers cover, else 0); -1 when the header gives no
+// sensible length. Only the headers and their tables are read.
 int64_t ImageLength(uint16_t file) {
-  auto& dos = pc::machine().dos;
-  const pc::DosResult end = dos.seek(file, 0, pc::SeekFrom::end);
+  const pc::DosResult end = pc::machine().dos.seek(file, 0, pc::SeekFrom::end);
   if (!end.ok()) return -1;
-  // The headers' tables end the part of the file the length depends on (an ELF file keeps its
-  // section table last); reading just that spares reading the whole document.
-  std::vector<uint8_t> bytes(std::min<uint32_t>(end.value, 64));
-  if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(bytes.size()))) return -1;
-  uint64_t needed = end.value;
-  if (bytes.size() == 64 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[4] == 2) {
-    uint64_t shoff = 0;
-    for (int i = 7; i >= 0; --i) shoff = (shoff << 8) | bytes[40 + i];
-    needed = std::min<uint64_t>(end.value,
-                                shoff + static_cast<uint64_t>(Word(&bytes[60])) * Word(&bytes[58]));
-  }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    bytes.resize(static_cast<size_t>(needed));
-    if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(needed))) return -1;
-    const pc::exe_image::ImageLengthResult result = pc::exe_image::image_length(bytes);
-    if (result.image && result.image->length <= INT32_MAX) {
-      return static_cast<int64_t>(result.image->length);
+  struct FromDocument final : pc::exe_image::ByteReader {
+    uint16_t file;
+    bool operator()(uint64_t offset, std::span<uint8_t> into) const override {
+      return offset <= UINT32_MAX && into.size() <= UINT32_MAX &&
+             ReadAt(file, static_cast<uint32_t>(offset), into.data(),
+                    static_cast<uint32_t>(into.size()));
     }
-    if (needed == end.value) break;
-    needed = end.value;  // the headers reach further: judge on the whole file
-  }
-  return -1;
+  } from_document;
+  from_document.file = file;
+  const pc::exe_image::ImageLengthResult result =
+      pc::exe_image::image_length(from_document, end.value);
+  if (!result.image || result.image->length > INT32_MAX) return -1;
+  return static_cast<int64_t>(result.image->length);
 }
 
 void PointerRangesBack() {
@@ -347,16 +332,13 @@ void OpenDocument(const char* name) {
   DocumentFile = static_cast<uint16_t>(opened.value);
   DocumentOpen = true;
   const int64_t image = ImageLength(DocumentFile);
-  uint8_t header[kSignatureSize + 4] = {};
+  uint8_t header[docformat::kTableOffset] = {};
+  // A short file leaves the signature wrong, and the signature check refuses it.
   if (image >= 0) ReadAt(DocumentFile, static_cast<uint32_t>(image), header, sizeof header);
-  header[38] = 0;
-  TableEnd = Long(header + kSignatureSize);
+  const docformat::DocumentHeader decoded = docformat::decode_header(header);
+  TableEnd = decoded.table_end;
   TableStart = static_cast<uint32_t>(image) + kTableHeaderSize;
-  const std::string expected =
-      std::string(kSignaturePrefix) + std::string(kVersionText) + std::string(kSignatureTail);
-  if (image < 0 || std::strcmp(reinterpret_cast<const char*>(header), expected.c_str()) != 0) {
-    FatalError(102);
-  }
+  if (image < 0 || !docformat::signature_matches(decoded.signature)) FatalError(102);
 }
 
 bool ReadChapterRecord(uint32_t number, uint32_t& position) {
@@ -366,34 +348,35 @@ bool ReadChapterRecord(uint32_t number, uint32_t& position) {
     LookupRecord = ChapterRecord{};
     return false;
   }
+  const docformat::ChapterRecord stored = docformat::decode_record(r);
   ChapterRecord& c = LookupRecord;
-  std::memcpy(c.name, r, kChapterNameLength);
+  std::memcpy(c.name, stored.name.data(), kChapterNameLength);
   c.name[kChapterNameLength] = 0;
-  c.reserved = static_cast<char>(r[25]);
-  c.kind = static_cast<char>(r[24]);
-  c.status_row = Word(r + 49);
-  c.status_column = Word(r + 51);
-  c.status_attribute = Word(r + 53);
-  c.title_row = Word(r + 55);
-  c.title_column = Word(r + 57);
-  c.title_attribute = Word(r + 59);
-  c.frame_top = Word(r + 29);
-  c.frame_bottom = Word(r + 33);
-  c.frame_left = Word(r + 31);
-  c.frame_right = Word(r + 35);
-  c.frame_style = r[27];
-  c.upper_attribute = Word(r + 37);
-  c.lower_attribute = Word(r + 39);
-  c.text_attribute = Word(r + 41);
-  c.frame_shadow = r[28];
-  c.background = r[26];
-  c.selected_button_attribute = Word(r + 43);
-  c.button_attribute = Word(r + 45);
-  c.print_allowed = (r[47] & 1) != 0;
-  c.button_open = Word(r + 61);
-  c.button_close = Word(r + 63);
-  c.show_delimiters = r[65];
-  position = Long(r + 20);
+  c.reserved = static_cast<char>(stored.reserved);
+  c.kind = static_cast<char>(stored.kind);
+  c.status_row = stored.status_row;
+  c.status_column = stored.status_column;
+  c.status_attribute = stored.status_attribute;
+  c.title_row = stored.title_row;
+  c.title_column = stored.title_column;
+  c.title_attribute = stored.title_attribute;
+  c.frame_top = stored.frame_top;
+  c.frame_bottom = stored.frame_bottom;
+  c.frame_left = stored.frame_left;
+  c.frame_right = stored.frame_right;
+  c.frame_style = stored.frame_style;
+  c.upper_attribute = stored.upper_attribute;
+  c.lower_attribute = stored.lower_attribute;
+  c.text_attribute = stored.text_attribute;
+  c.frame_shadow = stored.frame_shadow;
+  c.background = stored.background;
+  c.selected_button_attribute = stored.selected_attribute;
+  c.button_attribute = stored.button_attribute;
+  c.print_allowed = (stored.print_allowed & 1) != 0;
+  c.button_open = stored.button_open;
+  c.button_close = stored.button_close;
+  c.show_delimiters = stored.show_delimiters;
+  position = stored.text_position;
   return true;
 }
 
