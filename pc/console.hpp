@@ -16,6 +16,11 @@ namespace pc::console {
 // and yields 0 followed by nothing: the rest of the sequence is dropped.
 int read_key();
 
+// getch() after a number typed with formatted input: the line end that closed the number
+// belongs to that input, not to the key. DOS read keys past the run-time's line buffer, so the
+// key never saw it: on a terminal the buffered line is dropped, off one the line end is skipped.
+int read_key_after_number();
+
 // kbhit(): true when a key (or, off a terminal, a byte) is waiting. Never blocks.
 bool key_waiting();
 
