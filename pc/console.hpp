@@ -1,5 +1,5 @@
-// Console services of the DOS C run-time, for the console programs (dates, aleas, fdivtest, xmsdemo).
-// Output is plain stdio (UTF-8 on this platform); input follows the console contract:
+// Console services of the DOS C run-time, for the console programs (dates, aleas, fdivtest,
+// xmsdemo). Output is plain stdio (UTF-8 on this platform); input follows the console contract:
 //  - a key read without echo is one key press on a terminal, the next byte of stdin otherwise;
 //  - formatted input reads as scanf does ("%d" skips blanks, takes the number, leaves the rest);
 //  - flushing discards the keys typed ahead on a terminal, and up to and including the next line
