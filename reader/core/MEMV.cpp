@@ -136,9 +136,9 @@ bool StepDown(int& y, bool refresh, bool render) {
 // down to the window's bottom row, then each further line scrolls the top line by one.
 void StepToEnd(int& y) {
   const PageLine line = Page.cursor_line;
-  if (line == kNoLine || line >= Page.line_count || line >= Page.tail) return;
-  // The last line a step reaches: the one before the end line, or the tail without one.
-  const uint32_t steps = Page.line_count - line;
+  // A step never lands on the tail: the last line reached is the one before it.
+  if (line == kNoLine || Page.tail == kNoLine || line + 1 >= Page.tail) return;
+  const uint32_t steps = Page.tail - 1 - line;
   const uint32_t room = y < Window.bottom ? static_cast<uint32_t>(Window.bottom - y) : 0;
   const uint32_t moves = steps < room ? steps : room;
   const uint32_t scrolls = steps - moves;
