@@ -86,5 +86,7 @@ installed=$(ldd "$WORK/prefix/bin/volumina")
 if grep -q 'SDL\|asound\|pulse\|png' <<<"$installed"; then
   fail "the installed volumina links a window, sound or PNG library: $installed"
 fi
+# The files ldd names (the kernel's vdso is none).
+check_objects "the installed volumina (ldd)" "$(grep -o '/[^ ]*\.so[.0-9]*' <<<"$installed" | sort -u)"
 window_run "$WORK/prefix/bin/volumina" "$WORK/prefix/lib/volumina" "$WORK/installed.txt"
 echo "all displays load what they should"
