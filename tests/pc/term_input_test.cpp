@@ -22,7 +22,6 @@ TEST(TermInput, KeySequencesGiveBiosCodes) {
     const char* bytes;
     uint16_t word;
   } cases[] = {
-      // clang-format off
       {"a", 0x1E61},           {"A", 0x1E41},          {"\r", 0x1C0D},
       {"\x1b", 0x011B},        {"\t", 0x0F09},         {"\x1b[Z", 0x0F00},  // Shift-Tab
       {"\x7f", 0x0E08},        {"\x1bOP", 0x3B00},     {"\x1b[11~", 0x3B00},  // F1 two ways
@@ -34,7 +33,6 @@ TEST(TermInput, KeySequencesGiveBiosCodes) {
       {"\x1b[H", 0x4700},      {"\x1b[4~", 0x4F00},    {"\x1b[2~", 0x5200},
       {"\x1b[3~", 0x5300},     {"\x03", 0x2E03},       {"\x1bx", 0x2D00},
       {"\xc3\xa9", 0x0082},    {" ", 0x3920},          {"\x1b[1;5C", 0x7400},
-      // clang-format on
   };
   for (const auto& c : cases) {
     const auto in = decode(c.bytes);

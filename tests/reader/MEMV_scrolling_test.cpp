@@ -57,7 +57,6 @@ TEST_F(ScrollingTest, LinesOnTheFirstScreen) {
     const char* status;
     const char* why;
   };
-  // clang-format off
   const std::vector<Case> cases = {
       {l220 + "b\rc", true, {"aaaaaaaaaaaa", "b", "c"}, "     1/     3", "221 characters: 220 and 1"},
       {l220 + "\rc", true, {"aaaaaaaaaaaa", "", "c"}, "     1/     3",
@@ -75,7 +74,6 @@ TEST_F(ScrollingTest, LinesOnTheFirstScreen) {
        "without an end line the end of the file ends the chapter, and its last line is the "
        "list's tail, which the window never shows"},
   };
-  // clang-format on
   for (const Case& c : cases) {
     Run(c.text, "", c.end_line);
     EXPECT_EQ(Status(), c.status) << c.why;
