@@ -29,6 +29,11 @@ while IFS= read -r test; do
   fi
   checked=$((checked + 1))
 done < <(find tests -name '*_test.cpp' | sort)
+# A test file under another form of name (test_x.cpp, x_tests.cpp, xTest.cpp) escapes the rule.
+while IFS= read -r other; do
+  echo "$other: a test file is named NAME_test.cpp" >&2
+  status=1
+done < <(find tests -iname '*test*.cpp' ! -name '*_test.cpp' | sort)
 [ "$checked" -gt 0 ] || { echo "no test files found under $1/tests" >&2; exit 1; }
 [ "$status" = 0 ] && echo "$checked test files, each named after its module"
 exit $status
