@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Test files are named after what they test: tests/FOLDER/NAME_test.cpp or
 # tests/FOLDER/NAME_ASPECT_test.cpp, where NAME is a module file FOLDER/.../NAME.cpp or .hpp of
-# the source folder that FOLDER mirrors, or the program of that folder (FDIVTEST for fdivtest/).
+# the source folder that FOLDER mirrors, or a whole program or issue of the tree, named after
+# its folder (FDIVTEST for fdivtest/, Magazine for magazine/).
 #   naming_test.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
@@ -15,7 +16,7 @@ while IFS= read -r test; do
   # underscore is a candidate, and the whole name.
   candidate=$name
   while :; do
-    if [ "${candidate,,}" = "${folder,,}" ] ||
+    if { [ -d "${candidate,,}" ] && [ "${candidate,,}" != tests ]; } ||
        [ -n "$(find "$folder" \( -name "$candidate.cpp" -o -name "$candidate.hpp" \) -print -quit)" ]; then
       found=true
       break
