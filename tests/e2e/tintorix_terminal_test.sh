@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Tintorix from the magazine in a terminal without a window system: its picture in half blocks
+# at the monitor's 4:3, cell by cell the headless snapshot scaled down; the mouse moves the
+# pointer (the swatch takes the colour under it), S switches the disc, the red lamp steps the
+# disc's colours, both buttons end the program and the reader comes back.
+source "$(dirname "$0")/lib.sh"
+need volumina tintorix
+cells="python3 $(dirname "$0")/pane_cells.py"
+start_shell
+
+settle() {
+  wait_for "$1"
+  sleep 0.6
+}
+click_at() {  # column row
+  literal $'\e'"[<0;$1;$2M"
+  sleep 0.1
+  literal $'\e'"[<0;$1;$2m"
+}
+move_to() {  # column row: the pointer moves there, no button held
+  literal $'\e'"[<35;$1;$2M"
+  sleep 0.4
+}
+capture() { t capture-pane -p -e -N -t main >"$WORK/pane.txt"; }
+# The picture at 80 x 25: 67 columns from column 7, 25 rows; a cell is 5.4 x 19.2 pixels.
+expect_colour() {  # what column row r g b
+  capture
+  $cells is "$WORK/pane.txt" "$2" "$3" "$4" "$5" "$6" || fail "$1"
+}
+swatch="57 2"        # the large swatch (x 270, y 20): the colour under the pointer
+disc_centre="30 12"  # the disc's middle (x 126, y 220)
+
+# The start-up picture as the headless host draws it.
+printf 'mouse 90 240\n' >"$WORK/start.events"
+(cd "$WORK" && PC_DISPLAY=headless PC_EVENTS=start.events PC_SNAPSHOT=start.png \
+  "$BIN/tintorix" nuance pas sort 1 5 >/dev/null 2>&1) || true
+[ -s "$WORK/start.png" ] || fail "no headless snapshot"
+
+run "volumina; echo \"[exit \$?]\""
+wait_for "le magazine sur disquette"
+keys Space
+settle "LES DOSSIERS"
+click_at 10 11
+settle "═La roue des couleurs═"
+keys End
+settle "[Lancer Tintorix]"
+click_at 14 20
+settle "Appuyez sur une touche pour commencer."
+keys Space
+for i in $(seq 1 100); do
+  [ "$(screen | grep -o '▀' | wc -l)" -gt 500 ] && break
+  sleep 0.1
+done
+sleep 0.5
+capture
+$cells compare "$WORK/start.png" "$WORK/pane.txt" 80 25 || fail "the picture is not the headless one"
+
+move_to 48 17  # the red rim at 30 degrees (x 223, y 316)
+expect_colour "the swatch did not turn red under the pointer" $swatch 255 0 0
+move_to $disc_centre
+expect_colour "the swatch is not white at the disc's centre" $swatch 255 255 255
+expect_colour "the disc's centre is not white" $disc_centre 255 255 255
+
+literal s
+move_to 31 12
+expect_colour "S did not give the black-centred disc" $disc_centre 0 0 0
+literal s
+move_to $disc_centre
+expect_colour "S again did not give the white-centred disc" $disc_centre 255 255 255
+
+# The red lamp (x 266, y 451), twice: the second step adds 1 to red, so white wraps to black.
+click_at 56 24
+sleep 0.3
+click_at 56 24
+sleep 0.3
+move_to $disc_centre
+expect_colour "the red lamp did not step the disc" $disc_centre 0 0 0
+
+# Both buttons: the end, and the reader's launcher again.
+literal $'\e[<0;30;12M'
+literal $'\e[<2;30;12M'
+sleep 0.2
+literal $'\e[<3;30;12m'
+settle "Tintorix a rendu la main."
+keys Space
+settle "[Lancer Tintorix]"
+keys M-x
+wait_for "Voulez-vous quitter ?"
+literal o
+wait_for "[exit 0]"
+terminal_is_sane
+echo "ok"
