@@ -1,6 +1,7 @@
 #include "pc/hosts/terminal.hpp"
 
 #include "pc/cp437.hpp"
+#include "pc/hosts/term_caps.hpp"
 #include "pc/hosts/term_graphics.hpp"
 #include "pc/hosts/term_input.hpp"
 #include "pc/machine.hpp"
@@ -28,9 +29,6 @@
 #include <unordered_map>
 
 namespace pc {
-
-std::string alternate_screen_enter();  // term_caps.cpp
-std::string alternate_screen_leave();
 
 namespace {
 
