@@ -9,6 +9,9 @@
   pane_cells.py is CAPTURE COLUMN ROW R G B
       The top half of the cell (1-based column and row) shows a colour within 60 of R G B in
       every component.
+  pane_cells.py pixel COLUMNS ROWS COLUMN ROW WIDTH HEIGHT
+      The pixel of a WIDTH x HEIGHT picture under the middle of the cell (1-based column and
+      row) of a COLUMNS x ROWS terminal, as "x y": where a click there lands.
   pane_cells.py render CAPTURE OUT.PNG
       The capture as a picture (8 x 16 pixels a cell), to look at.
 """
@@ -138,13 +141,27 @@ def halves(cell):
     return None
 
 
+def fit(columns, rows):
+    """The monitor's 4:3 in half-cell units (square ones, cells being twice as tall as wide):
+    left, top, width, height."""
+    units = min(columns / 4, 2 * rows / 3)
+    fit_w, fit_h = round(4 * units), round(3 * units)
+    return (columns - fit_w) // 2, (2 * rows - fit_h) // 2, fit_w, fit_h
+
+
+def pixel(columns, rows, column, row, width, height):
+    left, top, fit_w, fit_h = fit(columns, rows)
+    # The middle of a cell is the border between its halves.
+    x = int((column - 1 - left + 0.5) * width // fit_w)
+    y = int((2 * (row - 1) + 1 - top) * height // fit_h)
+    print(min(max(x, 0), width - 1), min(max(y, 0), height - 1))
+    return 0
+
+
 def compare(png, capture, columns, rows):
     width, height, pixels = read_png(png)
     grid = parse_capture(open(capture, encoding="utf-8").read())
-    # The monitor's 4:3 in half-cell units (square ones, cells being twice as tall as wide).
-    units = min(columns / 4, 2 * rows / 3)
-    fit_w, fit_h = round(4 * units), round(3 * units)
-    left, top = (columns - fit_w) // 2, (2 * rows - fit_h) // 2
+    left, top, fit_w, fit_h = fit(columns, rows)
     failures, checked = [], 0
     for r in range(rows):
         for c in range(columns):
@@ -221,6 +238,8 @@ def colour_is(capture, column, row, rgb):
 if __name__ == "__main__":
     if sys.argv[1] == "is":
         sys.exit(colour_is(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), [int(v) for v in sys.argv[5:8]]))
+    if sys.argv[1] == "pixel":
+        sys.exit(pixel(*[int(v) for v in sys.argv[2:8]]))
     if sys.argv[1] == "compare":
         sys.exit(compare(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
     sys.exit(render(sys.argv[2], sys.argv[3]))

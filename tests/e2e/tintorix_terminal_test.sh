@@ -12,14 +12,31 @@ settle() {
   wait_for "$1"
   sleep 0.6
 }
+# What is done to Tintorix in the terminal is written down as headless events too, at the pixels
+# the cells map to, so that the headless host can draw the picture the terminal should show.
+record() { printf '%s\n' "$*" >>"$WORK/session.events"; }
+at() { $cells pixel 80 25 "$1" "$2" 360 480; }
 click_at() {  # column row
   literal $'\e'"[<0;$1;$2M"
   sleep 0.1
   literal $'\e'"[<0;$1;$2m"
+  record "mouse $(at "$1" "$2") left"
+  record "mouse $(at "$1" "$2")"
 }
 move_to() {  # column row: the pointer moves there, no button held
   literal $'\e'"[<35;$1;$2M"
   sleep 0.4
+  record "mouse $(at "$1" "$2")"
+}
+key_s() {  # noticed at the next movement
+  literal s
+  record "key s"
+}
+# The headless picture after the recorded session, in $WORK/$1.png.
+headless_after() {
+  (cd "$WORK" && PC_DISPLAY=headless PC_EVENTS=session.events PC_SNAPSHOT="$1.png" \
+    "$BIN/tintorix" nuance pas sort 1 5 >/dev/null 2>&1) || true
+  [ -s "$WORK/$1.png" ] || fail "no headless snapshot $1"
 }
 capture() { t capture-pane -p -e -N -t main >"$WORK/pane.txt"; }
 # The picture at 80 x 25: 67 columns from column 7, 25 rows; a cell is 5.4 x 19.2 pixels.
@@ -29,12 +46,6 @@ expect_colour() {  # what column row r g b
 }
 swatch="57 2"        # the large swatch (x 270, y 20): the colour under the pointer
 disc_centre="30 12"  # the disc's middle (x 126, y 220)
-
-# The start-up picture as the headless host draws it.
-printf 'mouse 90 240\n' >"$WORK/start.events"
-(cd "$WORK" && PC_DISPLAY=headless PC_EVENTS=start.events PC_SNAPSHOT=start.png \
-  "$BIN/tintorix" nuance pas sort 1 5 >/dev/null 2>&1) || true
-[ -s "$WORK/start.png" ] || fail "no headless snapshot"
 
 run "volumina; echo \"[exit \$?]\""
 wait_for "le magazine sur disquette"
@@ -53,6 +64,9 @@ for i in $(seq 1 100); do
 done
 sleep 0.5
 capture
+# From here on what is done to Tintorix is recorded; the start-up picture as headless draws it.
+echo "mouse 90 240" >"$WORK/session.events"
+headless_after start
 $cells compare "$WORK/start.png" "$WORK/pane.txt" 80 25 || fail "the picture is not the headless one"
 
 move_to 48 17  # the red rim at 30 degrees (x 223, y 316)
@@ -61,20 +75,24 @@ move_to $disc_centre
 expect_colour "the swatch is not white at the disc's centre" $swatch 255 255 255
 expect_colour "the disc's centre is not white" $disc_centre 255 255 255
 
-literal s
+key_s
 move_to 31 12
 expect_colour "S did not give the black-centred disc" $disc_centre 0 0 0
-literal s
+key_s
 move_to $disc_centre
 expect_colour "S again did not give the white-centred disc" $disc_centre 255 255 255
 
-# The red lamp (x 266, y 451), twice: the second step adds 1 to red, so white wraps to black.
+# The red lamp (x 266, y 451), twice: each press samples the disc again with the red offset as it
+# was, then steps it; the picture is then the headless one after the same session.
 click_at 56 24
 sleep 0.3
 click_at 56 24
 sleep 0.3
-move_to $disc_centre
-expect_colour "the red lamp did not step the disc" $disc_centre 0 0 0
+move_to 31 12
+sleep 0.3
+capture
+headless_after lamp
+$cells compare "$WORK/lamp.png" "$WORK/pane.txt" 80 25 || fail "the red lamp did not step the disc as headless"
 
 # Both buttons: the end, and the reader's launcher again.
 literal $'\e[<0;30;12M'
