@@ -400,6 +400,8 @@ class TerminalHost : public Host {
       resizeterm(ws.ws_row, ws.ws_col);
     presented_generation_ = 0;
     presented_vga_generation_ = ~uint64_t{0};
+    // The terminal redraws from scratch: what a child program left there is gone.
+    after_child_ = false;
     sixel_shown_ = false;
     half_fit_ = {};
     clearok(curscr, TRUE);

@@ -2,7 +2,8 @@
 # Tintorix from the magazine in a terminal without a window system: its picture in half blocks
 # at the monitor's 4:3, cell by cell the headless snapshot scaled down; the mouse moves the
 # pointer (the swatch takes the colour under it), S switches the disc, the red lamp steps the
-# disc's colours, both buttons end the program and the reader comes back.
+# disc's colours, both buttons end the program and the reader comes back; in a 120 x 40 terminal
+# the reader's screen and the picture are centred and clicks still land where they should.
 source "$(dirname "$0")/lib.sh"
 need volumina tintorix
 cells="python3 $(dirname "$0")/pane_cells.py"
@@ -47,6 +48,20 @@ expect_colour() {  # what column row r g b
 swatch="57 2"        # the large swatch (x 270, y 20): the colour under the pointer
 disc_centre="30 12"  # the disc's middle (x 126, y 220)
 
+both_buttons() {  # column row
+  literal $'\e'"[<0;$1;$2M"
+  literal $'\e'"[<2;$1;$2M"
+  sleep 0.2
+  literal $'\e'"[<3;$1;$2m"
+}
+wait_for_picture() {
+  for i in $(seq 1 100); do
+    [ "$(screen | grep -o '▀' | wc -l)" -gt 500 ] && break
+    sleep 0.1
+  done
+  sleep 0.5
+}
+
 run "volumina; echo \"[exit \$?]\""
 wait_for "le magazine sur disquette"
 keys Space
@@ -58,11 +73,7 @@ settle "[Lancer Tintorix]"
 click_at 14 20
 settle "Appuyez sur une touche pour commencer."
 keys Space
-for i in $(seq 1 100); do
-  [ "$(screen | grep -o '▀' | wc -l)" -gt 500 ] && break
-  sleep 0.1
-done
-sleep 0.5
+wait_for_picture
 capture
 # From here on what is done to Tintorix is recorded; the start-up picture as headless draws it.
 echo "mouse 90 240" >"$WORK/session.events"
@@ -95,10 +106,23 @@ headless_after lamp
 $cells compare "$WORK/lamp.png" "$WORK/pane.txt" 80 25 || fail "the red lamp did not step the disc as headless"
 
 # Both buttons: the end, and the reader's launcher again.
-literal $'\e[<0;30;12M'
-literal $'\e[<2;30;12M'
-sleep 0.2
-literal $'\e[<3;30;12m'
+both_buttons 30 12
+settle "Tintorix a rendu la main."
+keys Space
+settle "[Lancer Tintorix]"
+
+# A larger terminal, 120 x 40: the reader's screen in the middle (from column 21, row 8), a click
+# on the centred button still starts Tintorix, whose picture fills the middle at 4:3.
+t resize-window -t main -x 120 -y 40
+sleep 0.6
+screen | sed -n 8p | grep -q '^                    [ ]VOLUMINA' || fail "the reader is not centred at 120 x 40"
+click_at 34 27
+settle "Appuyez sur une touche pour commencer."
+keys Space
+wait_for_picture
+capture
+$cells compare "$WORK/start.png" "$WORK/pane.txt" 120 40 || fail "the picture at 120 x 40 is not the headless one"
+both_buttons 50 20
 settle "Tintorix a rendu la main."
 keys Space
 settle "[Lancer Tintorix]"
