@@ -80,6 +80,20 @@ echo "mouse 90 240" >"$WORK/session.events"
 headless_after start
 $cells compare "$WORK/start.png" "$WORK/pane.txt" 80 25 || fail "the picture is not the headless one"
 
+# Idle, the program writes nothing; a move of the pointer sends again only what changed (the
+# pointer, the values, the bars), a small part of the whole picture.
+t pipe-pane -t main "cat >>'$WORK/out.bin'"
+sleep 1.5
+[ ! -s "$WORK/out.bin" ] || fail "$(wc -c <"$WORK/out.bin") bytes written while nothing changed"
+literal $'\e[<35;40;14M'
+sleep 0.6
+t pipe-pane -t main
+record "mouse $(at 40 14)"
+moved=$(wc -c <"$WORK/out.bin")
+whole=$(wc -c <"$WORK/pane.txt")
+echo "a move: $moved bytes; the whole picture: $whole"
+[ "$moved" -gt 0 ] && [ "$moved" -lt $((whole / 3)) ] || fail "a move sent $moved bytes (the picture is $whole)"
+
 move_to 48 17  # the red rim at 30 degrees (x 223, y 316)
 expect_colour "the swatch did not turn red under the pointer" $swatch 255 0 0
 move_to $disc_centre
