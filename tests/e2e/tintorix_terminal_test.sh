@@ -145,4 +145,12 @@ wait_for "Voulez-vous quitter ?"
 literal o
 wait_for "[exit 0]"
 terminal_is_sane
+
+# A terminal without colours cannot show the picture: Tintorix ends as when the mode cannot be
+# set (an empty line, status 0), and one line on stderr says why.
+run "clear; TERM=vt100 tintorix x 2>err.txt; echo \"[exit \$?]\""
+wait_for "[exit 0]"
+[ "$(wc -l <"$WORK/err.txt")" -eq 1 ] && grep -q "TERM=vt100) has no colours" "$WORK/err.txt" ||
+  fail "no one-line reason on stderr: $(cat "$WORK/err.txt")"
+terminal_is_sane
 echo "ok"
