@@ -47,8 +47,7 @@ std::unique_ptr<Host> open_host(Machine& machine, Display display, bool* mono) {
                      error.c_str());
         return std::make_unique<NoPictureHost>();
       }
-      std::fprintf(stderr, "PC_DISPLAY=window: no window can be opened here (%s)\n",
-                   error.c_str());
+      std::fprintf(stderr, "PC_DISPLAY=window: no window can be opened here (%s)\n", error.c_str());
       std::exit(kExitBadSetting);
     }
     case Display::terminal:

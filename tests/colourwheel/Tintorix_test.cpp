@@ -14,8 +14,8 @@
 
 #include "pc/hosts/headless.hpp"
 #include "pc/hosts/window.hpp"
-#include "pc/settings.hpp"
 #include "pc/machine.hpp"
+#include "pc/settings.hpp"
 #include "tests/common/run_command.hpp"
 
 #ifdef PC_HAVE_SDL2

@@ -172,9 +172,7 @@ TEST(Sixel, TheCellsAskedForDecodeToTheFramesPixels) {
   for (int y = 0; y < 14; ++y)
     for (int x = 0; x < 15; ++x)
       frame.pixels.push_back(static_cast<uint32_t>((x * 17) << 16 | (y * 18) << 8 | (x ^ y) * 9));
-  const struct {
-    int c0, r0, c1, r1;
-  } parts[] = {{0, 0, 2, 1}, {1, 1, 2, 1}, {1, 0, 1, 0}};
+  const struct { int c0, r0, c1, r1; } parts[] = {{0, 0, 2, 1}, {1, 1, 2, 1}, {1, 0, 1, 0}};
   for (const auto& part : parts) {
     const Decoded d = decode_sixel(sixel_encode(frame, 5, 7, part.c0, part.r0, part.c1, part.r1));
     ASSERT_TRUE(d.ok);
