@@ -20,6 +20,7 @@
 #include "reader/screen/Virtual.hpp"
 #include "reader/script/Language.hpp"
 #include "reader/tools/MemvMore.hpp"
+#include "reader/tools/Recherche.hpp"
 
 namespace volumina {
 
@@ -119,6 +120,18 @@ void SetWindowFromFrame() {
 }
 
 void SetCursorToPage() { SetCursor(Page.cursor_column, Page.cursor_row); }
+
+// The horizontal offset moved by half the window's width, within the single-column moves' range.
+void ShiftHalfWindow(bool right) {
+  const int step = std::max(1, Window.width / 2);
+  const int last = std::max(0, kPageColumns - Window.width);
+  const int offset = Page.horizontal_offset;
+  const int moved = right ? std::min(offset + step, std::max(offset, last))
+                          : std::max(offset - step, 0);
+  if (moved == offset) return;
+  Page.horizontal_offset = static_cast<uint16_t>(moved);
+  ShowPage();
+}
 
 // One step of LineDown on the row *y*; false when there is no further line.
 bool StepDown(int& y, bool refresh, bool render) {
@@ -592,6 +605,9 @@ int32_t CommandOfKey(int32_t value) {
       return 27;
     case 1104:
       return 0;
+    case kSearchCommand:
+    case kNextHitCommand:
+      return value;
     default:
       break;
   }
@@ -734,6 +750,16 @@ int32_t RunPage() {
           ++Page.horizontal_offset;
           ShowPage();
         }
+        break;
+      case 1115:  // Ctrl-Left, Ctrl-Right: half a window sideways
+      case 1116:
+        ShiftHalfWindow(code == 1116);
+        break;
+      case kSearchCommand:
+        SearchCommand();
+        break;
+      case kNextHitCommand:
+        NextHitCommand();
         break;
       case 1119: {
         uint32_t position = 0;
