@@ -126,8 +126,8 @@ void ShiftHalfWindow(bool right) {
   const int step = std::max(1, Window.width / 2);
   const int last = std::max(0, kPageColumns - Window.width);
   const int offset = Page.horizontal_offset;
-  const int moved = right ? std::min(offset + step, std::max(offset, last))
-                          : std::max(offset - step, 0);
+  const int moved =
+      right ? std::min(offset + step, std::max(offset, last)) : std::max(offset - step, 0);
   if (moved == offset) return;
   Page.horizontal_offset = static_cast<uint16_t>(moved);
   ShowPage();

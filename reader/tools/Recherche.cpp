@@ -75,6 +75,7 @@ class PageKeeper {
     CurrentChapter.status_row = 0;
     const pc::DosResult here = pc::machine().dos.seek(DocumentFile, 0, pc::SeekFrom::current);
     file_position_ = here.ok() ? here.value : 0;
+    Page = PageState{};  // the page on screen is only put aside
   }
   ~PageKeeper() {
     FreePage();
@@ -225,11 +226,10 @@ void ShowHit(uint32_t k) {
   WriteString(row, ListRow, kHitList.entry_column, 0x70);
 }
 
-// The inverse of a cell's colours (bright text keeps its brightness, nothing blinks).
+// The inverse of a cell's colours (nothing blinks).
 uint8_t Inverse(uint8_t attribute) {
   if (MonoMode) return 0x70;
-  return static_cast<uint8_t>(((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07) |
-                              (attribute & 0x08));
+  return static_cast<uint8_t>(((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07));
 }
 
 // Puts the hit, on the window's first row, in inverse; the horizontal offset moves when the
