@@ -335,6 +335,32 @@ TEST_F(NavigationTest, BarLineAndEdgeRowsByMouse) {
   }
 }
 
+TEST_F(NavigationTest, CtrlLeftAndRightMoveHalfAWindowSideways) {
+  auto chapters = Issue();
+  // A 128-column table: each cell shows the last digit of its column.
+  std::string wide;
+  for (int column = 1; column <= 128; ++column) wide += static_cast<char>('0' + column % 10);
+  chapters[1].text = wide + "\r{Sommaire}";
+  struct Case {
+    std::string keys;
+    uint16_t offset;
+  };
+  const Case cases[] = {
+      {"key Ctrl-Right\n", 39},
+      {"key Ctrl-Right\nkey Ctrl-Right\n", 54},  // 132 - 78: as far as Right goes
+      {"key Ctrl-Right\nkey Ctrl-Right\nkey Ctrl-Right\n", 54},
+      {"key Ctrl-Right\nkey Ctrl-Right\nkey Ctrl-Left\n", 15},
+      {"key Right\nkey Ctrl-Left\n", 0},
+      {"key Ctrl-Left\n", 0},
+  };
+  for (const Case& c : cases) {
+    Run(c.keys, false, chapters);
+    EXPECT_EQ(Page.horizontal_offset, c.offset) << c.keys;
+    EXPECT_EQ(RowText(3, 2, 10), wide.substr(c.offset, 10)) << c.keys;
+    pc::reset_machine();
+  }
+}
+
 TEST_F(NavigationTest, StatusShowsLineNumberCountAndPrintMark) {
   auto chapters = Issue();
   chapters[1].print_allowed = 1;
