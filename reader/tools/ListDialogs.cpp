@@ -27,9 +27,6 @@ constexpr int kPageSteps = 29;
 // Letters typed within this many ticks (about a second) of the last one extend the prefix.
 constexpr uint32_t kTypingPauseTicks = 18;
 
-constexpr uint16_t kScanHome = 71, kScanEnd = 79, kScanUp = 72, kScanDown = 80;
-constexpr uint16_t kScanPgUp = 73, kScanPgDn = 81;
-
 constexpr ListLayout kNarrowList = {};
 
 void ShowBlankRow(const ListLayout& layout) {
@@ -99,15 +96,13 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
   uint32_t chosen = 0;
   for (;;) {
     ListDialogMode = true;
-    uint16_t key = 0;
-    bool extended = false;
-    GetInput(key, extended);
+    const auto [key, extended] = GetInput();
     if (!extended) {
-      if (key == 13 && selected >= 1 && selected <= count) {
+      if (key == kCharEnter && selected >= 1 && selected <= count) {
         chosen = selected;
         break;
       }
-      if (key == 27) break;
+      if (key == kCharEsc) break;
       if (!name_of || count == 0 || key < 0x20 || key > 0xFF) continue;
       const uint32_t now = pc::machine().bios_tick_count();
       if (now - last_typed > kTypingPauseTicks) prefix.clear();
@@ -198,7 +193,11 @@ std::array<char, kChapterNameLength> ChapterName(uint32_t k) {
 
 void DrawListFrame(std::string_view title, const ListLayout& layout) {
   const int inside = layout.inside_width;
-  DrawFrame(4, layout.marker_column - 1, 19, inside + 2, 0x7F, 0x7F, 0x70, 1, 1);
+  DrawFrame({.top = 4,
+             .left = layout.marker_column - 1,
+             .height = 19,
+             .width = inside + 2,
+             .interior_attribute = 0x7F});
   WriteRepeated(' ', 5, layout.marker_column, 0x0F, inside);
   WriteString(title, 5, layout.entry_column, 0x0F);
   WriteRepeated(' ', 21, layout.marker_column, 0x0F, inside);

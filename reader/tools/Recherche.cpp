@@ -191,7 +191,7 @@ bool AskText(std::string& text) {
   SetPointerVisible(false);
   SaveKeyStates();
   const int left = kCentre - (kTextWidth / 2 + 2);
-  DrawFrame(kRow - 1, left, 5, kTextWidth + 4, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = kRow - 1, .left = left, .height = 5, .width = kTextWidth + 4});
   WriteRepeated(' ', kRow, left + 1, 0x00, kTextWidth + 2);
   constexpr std::string_view kTitle = "Texte \x85 rechercher ?";
   WriteString(kTitle, kRow, kCentre - static_cast<int>(kTitle.size()) / 2, 0x0F);

@@ -86,9 +86,9 @@ TEST_F(PrinterTest, TheSpoolerGetsUtf8Text) {
   Printer printer;
   ASSERT_TRUE(printer.open({Kind::command, "", {"tee", path.string()}, true}).ok());
   // CR LF split between two writes, a printer escape code, a form feed, a tab, a lone CR.
-  for (const std::string piece : {std::string("Pr\x82"
-                                              "c\xC4\r"),
-                                  std::string("\nx\x1B\x0C\t\ry\r\n")}) {
+  for (const std::string& piece : {std::string("Pr\x82"
+                                               "c\xC4\r"),
+                                   std::string("\nx\x1B\x0C\t\ry\r\n")}) {
     EXPECT_EQ(printer.write(piece.data(), static_cast<uint32_t>(piece.size())).value, piece.size());
   }
   EXPECT_TRUE(printer.close().ok());
