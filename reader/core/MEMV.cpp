@@ -606,8 +606,8 @@ int32_t CommandOfKey(int32_t value) {
       return kEscape;
     case kKeyAltF1:
       return 0;
-    case kSearchCommand:
-    case kNextHitCommand:
+    case kKeyCtrlF:
+    case kKeyCtrlG:
       return value;
     default:
       break;
@@ -768,12 +768,12 @@ After OnRight() {
   return After::read;
 }
 
-After OnHalfWindowLeft() {
+After OnHalfLeft() {
   ShiftHalfWindow(false);
   return After::read;
 }
 
-After OnHalfWindowRight() {
+After OnHalfRight() {
   ShiftHalfWindow(true);
   return After::read;
 }
@@ -823,28 +823,14 @@ struct CommandHandler {
 // The commands of a page, each with its handler. F2 to F10 and the chapter characters, which
 // open the chapter of their name, are ranges: RunCommand handles them after this table.
 constexpr CommandHandler kCommandHandlers[] = {
-    {kEscape, OnEscape},
-    {kKeyAltX, OnQuit},
-    {kFollowLink, OnFollowLink},
-    {kPrint, OnPrint},
-    {kNextButton, OnNextButton},
-    {kPreviousButton, OnPreviousButton},
-    {kFunctionKey1, OnHelp},
-    {kKeyHome, OnHome},
-    {kKeyEnd, OnEnd},
-    {kKeyDown, OnDown},
-    {kKeyPgDn, OnNextPage},
-    {kKeyUp, OnUp},
-    {kKeyPgUp, OnPreviousPage},
-    {kKeyLeft, OnLeft},
-    {kKeyRight, OnRight},
-    {kKeyCtrlHome, OnContents},
-    {kKeyCtrlPgDn, OnIndex},
-    {kKeyCtrlPgUp, OnHistory},
-    {kKeyCtrlLeft, OnHalfWindowLeft},
-    {kKeyCtrlRight, OnHalfWindowRight},
-    {kSearchCommand, OnSearch},
-    {kNextHitCommand, OnNextHit},
+    {kEscape, OnEscape},        {kKeyAltX, OnQuit},          {kFollowLink, OnFollowLink},
+    {kPrint, OnPrint},          {kNextButton, OnNextButton}, {kPreviousButton, OnPreviousButton},
+    {kFunctionKey1, OnHelp},    {kKeyHome, OnHome},          {kKeyEnd, OnEnd},
+    {kKeyDown, OnDown},         {kKeyPgDn, OnNextPage},      {kKeyUp, OnUp},
+    {kKeyPgUp, OnPreviousPage}, {kKeyLeft, OnLeft},          {kKeyRight, OnRight},
+    {kKeyCtrlHome, OnContents}, {kKeyCtrlPgDn, OnIndex},     {kKeyCtrlPgUp, OnHistory},
+    {kKeyCtrlLeft, OnHalfLeft}, {kKeyCtrlF, OnSearch},       {kKeyCtrlRight, OnHalfRight},
+    {kKeyCtrlG, OnNextHit},
 };
 
 After RunCommand(int32_t code) {

@@ -61,6 +61,8 @@ constexpr int32_t kKeyBackspace = kCharBackspace;
 constexpr int32_t kKeyTab = kCharTab;
 constexpr int32_t kKeyEnter = kCharEnter;
 constexpr int32_t kKeyEsc = kCharEsc;
+constexpr int32_t kKeyCtrlF = 0x06;  // the search, and the next hit of the last one
+constexpr int32_t kKeyCtrlG = 0x07;
 constexpr int32_t kKeyShiftTab = kExtendedKey + kScanShiftTab;
 constexpr int32_t kKeyAltP = kExtendedKey + kScanAltP;
 constexpr int32_t kKeyAltX = kExtendedKey + kScanAltX;
@@ -84,8 +86,8 @@ constexpr int32_t kKeyCtrlPgUp = kExtendedKey + kScanCtrlPgUp;
 constexpr int32_t kFirstChapterCharacter = 33;
 constexpr int32_t kLastChapterCharacter = 166;
 
-// Command codes. Esc gives its key value; every other extended key (above kExtendedKey) and
-// every chapter character gives its key value too.
+// Command codes. Esc, Ctrl-F and Ctrl-G give their key value; every other extended key (above
+// kExtendedKey) and every chapter character gives its key value too.
 constexpr int32_t kEscape = kKeyEsc;
 constexpr int32_t kFollowLink = 300;
 constexpr int32_t kPrint = 303;

@@ -12,10 +12,6 @@
 
 namespace volumina {
 
-// The command codes of the two keys (their control characters).
-constexpr int32_t kSearchCommand = 6;   // Ctrl-F
-constexpr int32_t kNextHitCommand = 7;  // Ctrl-G
-
 // A code page byte as searches and typed prefixes compare it: letters in lower case, accented
 // letters as their plain letter (é, É and E are all "e"), every other byte as itself.
 uint8_t FoldChar(uint8_t c);
