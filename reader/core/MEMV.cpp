@@ -639,7 +639,7 @@ int32_t ReadCommand(uint16_t row) {
   return code;
 }
 
-void GoToChapter() {
+void GoToChapter(uint32_t top_number) {
   int index;
   if (HistoryDepth >= kMaxHistory) {
     for (int i = 2; i <= kMaxHistory; ++i) History[i - 1] = History[i];
@@ -653,7 +653,7 @@ void GoToChapter() {
   entry.button_row = Page.button_row;
   entry.horizontal_offset = Page.horizontal_offset;
   std::memcpy(entry.name, CurrentChapter.name, sizeof entry.name);
-  Page.top_number = 1;
+  Page.top_number = top_number;
   Page.button_column = Page.button_row = Page.horizontal_offset = 0;
   OpenChapter(Page.link_target_position);
   if (CurrentChapter.kind != 'E') {

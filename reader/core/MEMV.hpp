@@ -107,7 +107,9 @@ constexpr int32_t kAskQuit = 3;
 // The command code of one key value, 0 for an ignored key. Alt-F1 gives 0 too: ReadCommand
 // switches mono mode over for it.
 [[nodiscard]] int32_t CommandOfKey(int32_t key_value);
-void GoToChapter();
+// Follows a link to the chapter found just before: the one on screen goes into the history, the
+// new one opens with line *top_number* at the top of the window.
+void GoToChapter(uint32_t top_number = 1);
 // Pops the history (or shows "Sommaire" when it is empty).
 void GoBack();
 // The quit question; true when the answer is "O" (the page is then released).

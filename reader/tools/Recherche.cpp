@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <span>
 
+#include "docformat/docformat.hpp"
 #include "pc/machine.hpp"
-#include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
 #include "reader/core/MemvVars.hpp"
 #include "reader/input/SOURIS.hpp"
@@ -42,11 +43,6 @@ constexpr std::array<uint8_t, 256> MakeFoldTable() {
 }
 constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
 
-// Bytes after which a page line differs from its printed text: attribute and run codes, tabs
-// are left alone by printing, the button characters are checked per chapter.
-constexpr uint8_t kAttributeCode = '`';
-constexpr uint8_t kRunCode = 0x03;
-
 std::string Folded(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(kFold[static_cast<uint8_t>(c)]);
@@ -63,110 +59,261 @@ void EachOccurrence(std::string_view text, std::string_view needle, Found found)
   }
 }
 
-std::string NameOf(const ChapterRecord& record) {
-  return std::string(record.name, strnlen(record.name, kChapterNameLength));
+// Plain bytes that printing does not copy as they are: the attribute code's backquote, the run
+// code, and the NUL that ends a page line's text early.
+constexpr uint8_t kAttributeCode = '`';
+constexpr uint8_t kRunCode = 0x03;
+constexpr std::array<uint8_t, 3> kMarkupBytes = {kAttributeCode, kRunCode, 0};
+
+// The cleaned text of a stored line (at most kMaxLineLength bytes), as printing writes it.
+std::string CleanedLine(std::span<const uint8_t> stored, uint8_t open, uint8_t close) {
+  std::array<char, kPrintBufferSize> text = {};
+  for (size_t i = 0; i < stored.size() && i < text.size() - 1; ++i) {
+    text[i] = static_cast<char>(stored[i] ^ kTextKey);
+  }
+  CleanPrintText(text, open, close);
+  return std::string(text.data(), strnlen(text.data(), text.size()));
 }
 
-// What ReadPageText changes besides the page, kept while the search reads other chapters.
-class PageKeeper {
+// Finds the needle in stored text without unscrambling it: a Horspool search whose tables take
+// the stored byte and see it as the printed, folded one. Buttons print in braces, one byte for
+// one, so only lines with markup bytes need cleaning first.
+class StoredMatcher {
  public:
-  PageKeeper() : page_(Page), lookup_(LookupRecord), status_row_(CurrentChapter.status_row) {
-    // The line count shown while a chapter loads would land in the status of the page on screen.
-    CurrentChapter.status_row = 0;
-    const pc::DosResult here = pc::machine().dos.seek(DocumentFile, 0, pc::SeekFrom::current);
-    file_position_ = here.ok() ? here.value : 0;
-    Page = PageState{};  // the page on screen is only put aside
-  }
-  ~PageKeeper() {
-    FreePage();
-    Page = page_;
-    LookupRecord = lookup_;
-    CurrentChapter.status_row = status_row_;
-    pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(file_position_), pc::SeekFrom::start);
-  }
-  PageKeeper(const PageKeeper&) = delete;
-  PageKeeper& operator=(const PageKeeper&) = delete;
+  explicit StoredMatcher(std::string_view folded) : needle_(folded) {}
 
-  // An empty page for the next chapter's text.
-  void Empty() {
-    FreePage();
-    Page = PageState{};
-    InitPage();
-    Page.top_number = 0;  // no line becomes the top line: nothing is shown
+  // The tables for a chapter with these button characters.
+  void ForButtons(uint8_t open, uint8_t close) {
+    const size_t n = needle_.size();
+    for (int b = 0; b < 256; ++b) {
+      uint8_t plain = static_cast<uint8_t>(b ^ kTextKey);
+      if (plain == open) plain = '{';
+      if (plain == close) plain = '}';
+      fold_[b] = kFold[plain];
+    }
+    std::array<uint8_t, 256> shift_of_folded;
+    shift_of_folded.fill(static_cast<uint8_t>(n));
+    for (size_t i = 0; i + 1 < n; ++i) {
+      shift_of_folded[static_cast<uint8_t>(needle_[i])] = static_cast<uint8_t>(n - 1 - i);
+    }
+    for (int b = 0; b < 256; ++b) shift_[b] = shift_of_folded[fold_[b]];
   }
+
+  // Where the needle starts in stored[from, end), or *end*.
+  size_t Find(const uint8_t* stored, size_t from, size_t end) const {
+    const size_t n = needle_.size();
+    const auto* needle = reinterpret_cast<const uint8_t*>(needle_.data());
+    const uint8_t last = needle[n - 1];
+    for (size_t at = from; at + n <= end; at += shift_[stored[at + n - 1]]) {
+      if (fold_[stored[at + n - 1]] != last) continue;
+      size_t i = 0;
+      while (i + 1 < n && fold_[stored[at + i]] == needle[i]) ++i;
+      if (i + 1 == n) return at;
+    }
+    return end;
+  }
+
+  std::string_view needle() const { return needle_; }
 
  private:
-  PageState page_;
-  ChapterRecord lookup_;
-  uint16_t status_row_;
-  uint32_t file_position_ = 0;
+  std::string needle_;
+  std::array<uint8_t, 256> fold_ = {};
+  std::array<uint8_t, 256> shift_ = {};
 };
+
+// Reads a chapter's stored text in growing blocks, so that a small chapter costs a small read.
+class ChapterReader {
+ public:
+  ChapterReader(uint16_t file, uint32_t position)
+      : file_(file), next_read_(position), start_(position) {}
+
+  // Keeps the bytes from *keep_from* on at the start of the buffer and reads the next block
+  // after them; false when nothing more could be read.
+  bool Refill(size_t keep_from) {
+    const size_t kept = filled_ - keep_from;
+    std::memmove(buffer_.data(), buffer_.data() + keep_from, kept);
+    start_ += static_cast<uint32_t>(keep_from);
+    filled_ = kept;
+    if (end_of_file_) return false;
+    if (buffer_.size() < kept + block_) buffer_.resize(kept + block_);
+    auto& dos = pc::machine().dos;
+    pc::DosResult got{};
+    if (next_read_ <= static_cast<uint32_t>(INT32_MAX) &&
+        dos.seek(file_, static_cast<int32_t>(next_read_), pc::SeekFrom::start).ok()) {
+      got = dos.read(file_, buffer_.data() + kept, static_cast<uint32_t>(block_));
+    }
+    const size_t read = got.ok() ? got.value : 0;
+    end_of_file_ = read < block_;
+    next_read_ += static_cast<uint32_t>(read);
+    filled_ += read;
+    block_ = std::min(block_ * 4, kMaxBlock);
+    return read > 0;
+  }
+
+  const uint8_t* data() const { return buffer_.data(); }
+  size_t filled() const { return filled_; }
+  // Whether the bytes read reach the end of the file.
+  bool end_of_file() const { return end_of_file_; }
+  // The file position of buffer byte *i*.
+  uint32_t PositionOf(size_t i) const { return start_ + static_cast<uint32_t>(i); }
+
+ private:
+  static constexpr size_t kMaxBlock = size_t{1} << 20;
+  uint16_t file_;
+  uint32_t next_read_;
+  uint32_t start_;  // file position of buffer_[0]
+  size_t block_ = 4096;
+  size_t filled_ = 0;
+  bool end_of_file_ = false;
+  std::vector<uint8_t> buffer_;
+};
+
+// Searches one chapter's page text, from its stored text at *position*.
+void SearchChapter(uint32_t k, const docformat::ChapterRecord& record, uint32_t position,
+                   StoredMatcher& matcher, std::vector<SearchHit>& hits, size_t max_hits) {
+  const auto open = static_cast<uint8_t>(record.button_open);
+  const auto close = static_cast<uint8_t>(record.button_close);
+  matcher.ForButtons(open, close);
+  const std::string_view needle = matcher.needle();
+  const size_t n = needle.size();
+  SearchHit hit;
+  hit.chapter = k;
+  hit.button_open = open;
+  hit.button_close = close;
+  std::memcpy(hit.name.data(), record.name.data(), kChapterNameLength);
+
+  // The page lines as ReadPageText numbers them.
+  ChapterReader reader(DocumentFile, position);
+  uint32_t number = 0;
+  size_t keep = 0;
+  while (reader.Refill(keep)) {
+    const uint8_t* stored = reader.data();
+    const size_t filled = reader.filled();
+    // The next markup byte of each kind, and the next fast hit, from where the lines stand.
+    std::array<size_t, kMarkupBytes.size()> markup;
+    auto next_markup = [&](size_t m, size_t from) {
+      const void* at = std::memchr(stored + from, kMarkupBytes[m] ^ kTextKey, filled - from);
+      markup[m] =
+          at == nullptr ? filled : static_cast<size_t>(static_cast<const uint8_t*>(at) - stored);
+    };
+    for (size_t m = 0; m < markup.size(); ++m) next_markup(m, 0);
+    size_t found = matcher.Find(stored, 0, filled);
+    size_t at = 0;
+    for (;;) {
+      const docformat::StoredLine line =
+          docformat::next_stored_line(std::span<const uint8_t>(stored + at, filled - at));
+      if (!line.complete && !reader.end_of_file()) break;  // read again with the next block
+      if (!line.complete) return;  // an unterminated last piece, left out as the page leaves it
+      const std::span<const uint8_t> text(stored + at, line.length);
+      if (docformat::is_end_line(text)) {
+        if (number > 0) return;
+        at += line.taken;
+        if (found < at) found = matcher.Find(stored, at, filled);
+        continue;
+      }
+      ++number;
+      const size_t line_end = at + line.length;
+      bool clean = false;
+      for (size_t m = 0; m < markup.size(); ++m) {
+        if (markup[m] < at) next_markup(m, at);
+        clean |= markup[m] < line_end;
+      }
+      hit.line = number;
+      hit.line_position = reader.PositionOf(at);
+      hit.line_length = static_cast<uint8_t>(line.length);
+      if (clean) {
+        EachOccurrence(Folded(CleanedLine(text, open, close)), needle,
+                       [&](uint32_t rank, uint32_t column) {
+                         hit.occurrence = rank;
+                         hit.column = column;
+                         hits.push_back(hit);
+                         return hits.size() < max_hits;
+                       });
+      } else {
+        uint32_t rank = 0;
+        while (found + n <= line_end && hits.size() < max_hits) {
+          hit.occurrence = rank++;
+          hit.column = static_cast<uint32_t>(found - at);
+          hits.push_back(hit);
+          found = matcher.Find(stored, found + n, filled);
+        }
+      }
+      if (hits.size() >= max_hits) return;
+      at += line.taken;
+      if (found < at) found = matcher.Find(stored, at, filled);
+    }
+    keep = at;
+  }
+}
 
 }  // namespace
 
 uint8_t FoldChar(uint8_t c) { return kFold[c]; }
 
-std::vector<SearchHit> SearchDocument(std::string_view needle_text) {
+std::vector<SearchHit> SearchDocument(std::string_view needle_text, size_t max_hits) {
   std::vector<SearchHit> hits;
   const std::string needle = Folded(needle_text);
-  if (needle.empty() || !DocumentOpen || TableEnd <= TableStart) return hits;
-  const uint32_t count = (TableEnd - TableStart) / kChapterRecordSize;
-  PageKeeper keeper;
-  auto& dos = pc::machine().dos;
-  bool needs_cleaning[256] = {};
-  needs_cleaning[kAttributeCode] = needs_cleaning[kRunCode] = true;
-  std::array<char, kPrintBufferSize> cleaned;
-  std::string folded;
-  for (uint32_t k = 1; k <= count && hits.size() < kMaxSearchHits; ++k) {
-    uint32_t position = 0;
-    if (!ReadChapterRecord(k, position)) break;
-    const ChapterRecord record = LookupRecord;
-    if (record.kind == 'E') continue;
-    const std::string name = NameOf(record);
-    const std::string padded = std::string(record.name, kChapterNameLength);
-    EachOccurrence(Folded(name), needle, [&](uint32_t rank, uint32_t at) {
-      hits.push_back({k, 0, rank, at, padded, name});
-      return hits.size() < kMaxSearchHits;
-    });
-    if (position > static_cast<uint32_t>(INT32_MAX) ||
-        !dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok()) {
-      continue;
-    }
-    keeper.Empty();
-    ReadPageText(DocumentFile, ReadBuffer.data(), kReadBufferSize);
-    const auto open = static_cast<uint8_t>(record.button_open);
-    const auto close = static_cast<uint8_t>(record.button_close);
-    needs_cleaning[open] = needs_cleaning[close] = true;
-    uint32_t number = 0;
-    for (const LineNode* line = Page.head; line != nullptr && number < Page.line_count;
-         line = line->next) {
-      ++number;
-      const char* text = line->Text();
-      size_t length = 0;
-      bool markup = false;
-      for (; text[length] != 0; ++length)
-        markup |= needs_cleaning[static_cast<uint8_t>(text[length])];
-      std::string_view plain(text, length);
-      if (markup) {
-        cleaned.fill(0);
-        std::memcpy(cleaned.data(), text, std::min(length, cleaned.size() - 1));
-        CleanPrintText(cleaned, open, close);
-        plain = std::string_view(cleaned.data(), strnlen(cleaned.data(), cleaned.size()));
-      }
-      folded.resize(plain.size());
-      for (size_t i = 0; i < plain.size(); ++i) {
-        folded[i] = static_cast<char>(kFold[static_cast<uint8_t>(plain[i])]);
-      }
-      EachOccurrence(folded, needle, [&](uint32_t rank, uint32_t at) {
-        hits.push_back({k, number, rank, at, padded, std::string(plain)});
-        return hits.size() < kMaxSearchHits;
-      });
-      if (hits.size() >= kMaxSearchHits) break;
-    }
-    needs_cleaning[open] = needs_cleaning[close] = false;
-    needs_cleaning[kAttributeCode] = needs_cleaning[kRunCode] = true;
+  if (needle.empty() || needle.size() > kMaxLineLength || !DocumentOpen || TableEnd <= TableStart) {
+    return hits;
   }
+  auto& dos = pc::machine().dos;
+  const pc::DosResult here = dos.seek(DocumentFile, 0, pc::SeekFrom::current);
+  const uint32_t count = (TableEnd - TableStart) / kChapterRecordSize;
+  StoredMatcher matcher(needle);
+  // The table is read a slice of records at a time.
+  constexpr uint32_t kSlice = 1024;
+  std::vector<uint8_t> table(size_t{kSlice} * kChapterRecordSize);
+  for (uint32_t first = 1; first <= count && hits.size() < max_hits; first += kSlice) {
+    const uint32_t records = std::min(kSlice, count - first + 1);
+    const uint32_t at = TableStart + (first - 1) * kChapterRecordSize;
+    const uint32_t size = records * kChapterRecordSize;
+    if (!dos.seek(DocumentFile, static_cast<int32_t>(at), pc::SeekFrom::start).ok()) break;
+    const pc::DosResult got = dos.read(DocumentFile, table.data(), size);
+    if (!got.ok()) break;
+    const uint32_t whole = got.value / kChapterRecordSize;
+    for (uint32_t r = 0; r < whole && hits.size() < max_hits; ++r) {
+      const docformat::ChapterRecord record =
+          docformat::decode_record(std::span<const uint8_t, docformat::kRecordSize>(
+              table.data() + r * kChapterRecordSize, docformat::kRecordSize));
+      if (record.kind == 'E') continue;
+      const uint32_t k = first + r;
+      const std::string_view name = docformat::trimmed_name(record.name);
+      EachOccurrence(Folded(name), needle, [&](uint32_t rank, uint32_t column) {
+        SearchHit hit;
+        hit.chapter = k;
+        hit.occurrence = rank;
+        hit.column = column;
+        std::memcpy(hit.name.data(), record.name.data(), kChapterNameLength);
+        hits.push_back(hit);
+        return hits.size() < max_hits;
+      });
+      if (hits.size() < max_hits) {
+        SearchChapter(k, record, record.text_position, matcher, hits, max_hits);
+      }
+    }
+    if (whole < records) break;
+  }
+  if (here.ok()) dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start);
   return hits;
+}
+
+std::string HitText(const SearchHit& hit) {
+  if (hit.line == 0) {
+    const std::string_view name(hit.name.data(), hit.name.size());
+    return std::string(name.substr(0, name.find_last_not_of(' ') + 1));
+  }
+  std::array<uint8_t, kMaxLineLength> stored = {};
+  auto& dos = pc::machine().dos;
+  const pc::DosResult here = dos.seek(DocumentFile, 0, pc::SeekFrom::current);
+  size_t length = 0;
+  if (hit.line_position <= static_cast<uint32_t>(INT32_MAX) &&
+      dos.seek(DocumentFile, static_cast<int32_t>(hit.line_position), pc::SeekFrom::start).ok()) {
+    const pc::DosResult got = dos.read(DocumentFile, stored.data(), hit.line_length);
+    if (got.ok()) length = got.value;
+  }
+  if (here.ok()) dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start);
+  return CleanedLine(std::span<const uint8_t>(stored.data(), length), hit.button_open,
+                     hit.button_close);
 }
 
 namespace {
@@ -213,15 +360,18 @@ bool AskText(std::string& text) {
   return true;
 }
 
+std::string NameText(const SearchHit& hit) { return std::string(hit.name.data(), hit.name.size()); }
+
 // One row of the hit list: the chapter's name, then the line from a little before the hit.
 void ShowHit(uint32_t k) {
   const SearchHit& hit = Last.hits[k - 1];
+  const std::string text = HitText(hit);
   constexpr size_t kShown = kHitList.entry_width - kChapterNameLength - 1;
   size_t from = 0;
   const size_t end = hit.column + Last.text.size();
   if (end > kShown) from = std::min<size_t>(hit.column, end - kShown + 10);
-  std::string row = hit.name + ' ';
-  if (from < hit.text.size()) row += hit.text.substr(from, kShown);
+  std::string row = NameText(hit) + ' ';
+  if (from < text.size()) row += text.substr(from, kShown);
   row.resize(kHitList.entry_width, ' ');
   WriteString(row, ListRow, kHitList.entry_column, 0x70);
 }
@@ -237,8 +387,14 @@ uint8_t Inverse(uint8_t attribute) {
 void PaintHit(const SearchHit& hit) {
   if (hit.line == 0) return;
   const std::string needle = Folded(Last.text);
+  // The row as the search saw it: the button characters as the braces they print as.
   std::string row(kPageColumns, ' ');
-  for (int c = 0; c < kPageColumns; ++c) row[c] = static_cast<char>(kFold[PageBuffer[c * 2]]);
+  for (int c = 0; c < kPageColumns; ++c) {
+    uint8_t shown = PageBuffer[c * 2];
+    if (shown == hit.button_open) shown = '{';
+    if (shown == hit.button_close) shown = '}';
+    row[c] = static_cast<char>(kFold[shown]);
+  }
   int start = -1;
   EachOccurrence(row, needle, [&](uint32_t rank, uint32_t at) {
     if (rank < hit.occurrence) return true;
@@ -259,42 +415,34 @@ void PaintHit(const SearchHit& hit) {
   ShowPage();
 }
 
-// The current page with line *number* on the window's first row, its first button selected
-// and the hit shown.
-void ShowHitLine(const SearchHit& hit) {
-  LineNode* line = Page.head;
-  uint32_t number = 1;
-  while (line != nullptr && number < hit.line && line->next != nullptr && line->next != Page.tail) {
-    line = line->next;
-    ++number;
-  }
-  if (line == nullptr) return;
-  DeselectButton();
-  Page.top_line = Page.cursor_line = line;
-  Page.top_number = Page.cursor_number = number;
-  Page.cursor_column = Window.left;
-  Page.cursor_row = Window.top;
-  SetCursor(Page.cursor_column, Page.cursor_row);
-  ClearPage(static_cast<uint8_t>(CurrentChapter.text_attribute));
-  RedrawWindow();
-  SelectButton(false);
-  PaintHit(hit);
-  ShowStatus(Page.cursor_number, Page.line_count);
-}
-
-// Shows hit number *index*; *follow* opens its chapter as a link even when it is on screen.
+// Shows hit number *index* with its line at the top of the window; *follow* opens its chapter
+// as a link even when it is on screen.
 void OpenHit(size_t index, bool follow) {
   const SearchHit& hit = Last.hits[index];
   Last.shown = index;
-  const bool here = std::strncmp(CurrentChapter.name, hit.name.c_str(), kChapterNameLength) == 0;
+  const uint32_t top = std::max<uint32_t>(hit.line, 1);
+  const bool here = std::memcmp(CurrentChapter.name, hit.name.data(), kChapterNameLength) == 0;
   if (follow || !here) {
-    if (!FindChapter(hit.name, true, Page.link_target_position)) {
+    if (!FindChapter(NameText(hit), true, Page.link_target_position)) {
       RedrawWindow();
       return;
     }
-    GoToChapter();
+    GoToChapter(top);
+  } else if (top != Page.top_number) {
+    // The page is read again from that line, as going back to a chapter does.
+    uint32_t position = 0;
+    if (!FindChapter(NameText(hit), true, position)) return;
+    DeselectButton();
+    Page.top_number = top;
+    Page.button_column = Page.button_row = Page.horizontal_offset = 0;
+    OpenChapter(position);
+    SetCursor(Window.left, Window.top);
+    SelectButton(false);
+  } else {
+    RedrawWindow();  // the hit shown before goes back to plain
   }
-  ShowHitLine(hit);
+  PaintHit(hit);
+  ShowStatus(Page.cursor_number, Page.line_count);
 }
 
 // A box that waits, then the screen as it was.
@@ -330,7 +478,7 @@ void SearchCommand() {
   if (title.size() > static_cast<size_t>(kHitList.entry_width)) title.resize(kHitList.entry_width);
   const uint32_t chosen = RunListDialog(
       title, static_cast<uint32_t>(Last.hits.size()), ShowHit,
-      [](uint32_t k) { return Last.hits[k - 1].name; }, kHitList);
+      [](uint32_t k) { return NameText(Last.hits[k - 1]); }, kHitList);
   PopCursor();
   if (chosen != 0) OpenHit(chosen - 1, true);
 }

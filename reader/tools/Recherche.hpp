@@ -5,10 +5,13 @@
 // to the next hit of the last search, in the same chapter or the next ones.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "reader/core/MemvVars.hpp"
 
 namespace volumina {
 
@@ -17,21 +20,29 @@ namespace volumina {
 uint8_t FoldChar(uint8_t c);
 
 struct SearchHit {
-  uint32_t chapter = 0;     // number of the chapter record, from 1
-  uint32_t line = 0;        // page line, from 1; 0 for a hit in the chapter's name
-  uint32_t occurrence = 0;  // the rank of the hit among those of its line, from 0
-  uint32_t column = 0;      // where it starts in the cleaned line (or the name), from 0
-  std::string name;         // the chapter's name, 20 characters
-  std::string text;         // the cleaned line (the name for a hit in the name)
+  uint32_t chapter = 0;        // number of the chapter record, from 1
+  uint32_t line = 0;           // page line, from 1; 0 for a hit in the chapter's name
+  uint32_t occurrence = 0;     // the rank of the hit among those of its line, from 0
+  uint32_t column = 0;         // where it starts in the cleaned line (or the name), from 0
+  uint32_t line_position = 0;  // where the line's stored text starts in the document
+  uint8_t line_length = 0;     // its stored bytes, the CR not counted
+  uint8_t button_open = 0;     // the chapter's button characters, to clean the line again
+  uint8_t button_close = 0;
+  std::array<char, kChapterNameLength> name = {};  // the chapter's name, blank-padded
 };
 
 // At most this many hits are kept; the search stops at the last one.
-constexpr size_t kMaxSearchHits = 5000;
+constexpr size_t kMaxSearchHits = 100000;
 
 // Every hit of *needle* (code page 437) in the names and page texts of the chapters of the open
 // document, in the order of the chapter table and of the lines; script chapters are left out.
-// The page on screen, the chapter records and the file position are kept as they were.
-std::vector<SearchHit> SearchDocument(std::string_view needle);
+// The text is read straight from the document, so the page on screen and the chapter records
+// stay as they were (the file position too).
+std::vector<SearchHit> SearchDocument(std::string_view needle, size_t max_hits = kMaxSearchHits);
+
+// The cleaned text of a hit's line, read again from the document (the name, without its
+// padding, for a hit in the name).
+std::string HitText(const SearchHit& hit);
 
 // Ctrl-F: asks for the text, searches, lists the hits and opens the one chosen. No hit: a box
 // says so. The screen is given back as it was when nothing is opened.

@@ -74,14 +74,14 @@ TEST_F(SearchTest, FindsNamesAndTextsIgnoringCaseAndAccents) {
     const std::vector<SearchHit> hits = SearchDocument(c.needle);
     std::vector<std::pair<std::string, uint32_t>> got;
     for (const SearchHit& h : hits)
-      got.emplace_back(h.name.substr(0, h.name.find_last_not_of(' ') + 1), h.line);
+      got.emplace_back(HitText({.chapter = h.chapter, .name = h.name}), h.line);
     EXPECT_EQ(got, c.hits) << c.needle;
   }
   const std::vector<SearchHit> hits = SearchDocument("vive, LA");
   ASSERT_EQ(hits.size(), 1u);
-  EXPECT_EQ(hits[0].text, "la m\x82moire vive, la m\x82moire");
+  EXPECT_EQ(HitText(hits[0]), "la m\x82moire vive, la m\x82moire");
   EXPECT_EQ(hits[0].column, 11u);
-  EXPECT_EQ(Page.head, nullptr);  // the page on screen (none here) is kept
+  EXPECT_EQ(Page.line_count, 0u);  // the page on screen (none here) is kept
 }
 
 TEST_F(SearchTest, ListsHitsAndOpensTheChosenOneAsALink) {
