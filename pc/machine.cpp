@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "pc/hosts/headless.hpp"
-#include "pc/hosts/terminal.hpp"
-#include "pc/hosts/window.hpp"
 #include "pc/settings.hpp"
 #include "pc/snapshot.hpp"
 
@@ -51,7 +48,7 @@ void Machine::attach_host(std::unique_ptr<Host> host) {
   mouse.set_installed(host_ && host_->has_mouse());
 }
 
-void Machine::boot(bool graphics) {
+void Machine::boot(HostOpener open_host, bool graphics) {
   if (const auto version = setting("PC_DOS_VERSION")) {
     unsigned major = 0, minor = 0;
     char extra = 0;
@@ -92,27 +89,9 @@ void Machine::boot(bool graphics) {
     snapshot_path_ = *snapshot;
   }
 
-  std::unique_ptr<Host> host;
-  switch (display_) {
-    case Display::headless: {
-      const auto events = setting("PC_EVENTS");
-      host = make_headless_host_from_file(events.value_or(""));
-      break;
-    }
-    case Display::window:
-      host = make_window_host(*this);
-      if (!host) {
-        std::fprintf(stderr, "PC_DISPLAY=window: no window can be opened here\n");
-        std::exit(kExitBadSetting);
-      }
-      break;
-    case Display::terminal: {
-      bool mono = false;
-      host = make_terminal_host(*this, &mono);
-      if (!start_mode && mono) start_mode = 7;
-      break;
-    }
-  }
+  bool mono = false;
+  std::unique_ptr<Host> host = open_host(*this, display_, &mono);
+  if (!start_mode && mono) start_mode = 7;
   attach_host(std::move(host));
   if (!mouse_wanted) mouse.set_installed(false);
   if (start_mode) video.set_mode(static_cast<uint8_t>(*start_mode), &vga);
@@ -123,8 +102,10 @@ void Machine::int86(uint8_t n, Regs& regs) {
     case 0x10:
       service_point();
       if (regs.ah() == 0x00 && !Video::is_text_mode(regs.al() & 0x7F) &&
-          (!host_ || !host_->shows_graphics()))
+          (!host_ || !host_->shows_graphics())) {
+        if (host_) host_->graphics_refused();
         break;  // a display that cannot show the mode: the mode stays as it was
+      }
       video.bios(regs, vga);
       if (regs.ah() == 0x00) mouse.forget_saved_cell();
       break;
