@@ -8,7 +8,10 @@
 #include <vector>
 
 #include "document_fixture.hpp"
+#include "reader/core/LECTMR3.hpp"
+#include "reader/core/MEMV.hpp"
 #include "reader/tools/ListDialogs.hpp"
+#include "reader/tools/Printing.hpp"
 
 namespace volumina::testing {
 namespace {
@@ -82,6 +85,61 @@ TEST_F(SearchTest, FindsNamesAndTextsIgnoringCaseAndAccents) {
   EXPECT_EQ(HitText(hits[0]), "la m\x82moire vive, la m\x82moire");
   EXPECT_EQ(hits[0].column, 11u);
   EXPECT_EQ(Page.line_count, 0u);  // the page on screen (none here) is kept
+}
+
+// The search reads the stored text itself; what it finds must be what the page's lines, cleaned
+// as for printing, hold: buttons of other characters, run codes, attribute codes, a backquote
+// that is no code, a NUL, a line cut at its longest, end lines first and last, no final CR.
+TEST_F(SearchTest, FindsWhatThePagesLinesHold) {
+  const std::string cut(kMaxLineLength - 3, 'x');
+  std::vector<FixtureChapter> chapters = {
+      {.name = "Angles",
+       .text = "voir <Renvoi> et <autre renvoi>\r<Renvoi><Renvoi>\rfin",
+       .open = '<',
+       .close = '>'},
+      {.name = "Codes",
+       .text =
+           std::string("a\x03\x05-b renvoi\r`1x0renvoi `9 renvoi\rre\x03\x02nvoi\rren\0voi", 50)},
+      {.name = "Long", .text = cut + "renvoi suite\rrenvoi"},
+      {.name = "Fin", .text = "\xFE renvoi\rrenvoi\r\xFE renvoi\rrenvoi", .add_end_line = false},
+  };
+  file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), chapters));
+  OpenFixture("", file_->path());
+  size_t total = 0;
+  for (const std::string needle : {"renvoi", "<renvoi>", "{renvoi}", "-b", "x0r", "}{", "\xFE"}) {
+    std::vector<std::tuple<std::string, uint32_t, uint32_t>> expected;
+    for (const FixtureChapter& chapter : chapters) {
+      uint32_t position = 0;
+      ASSERT_TRUE(FindChapter(chapter.name, false, position));
+      Page.top_number = 1;
+      OpenChapter(position);
+      uint32_t number = 0;
+      for (PageLine line = Page.head; line != kNoLine && number < Page.line_count;
+           line = NextLine(line)) {
+        ++number;
+        std::array<char, kPrintBufferSize> text = {};
+        const LineText stored = ReadLine(line);
+        std::copy(stored.chars.begin(), stored.chars.end(), text.begin());
+        CleanPrintText(text, static_cast<uint8_t>(chapter.open),
+                       static_cast<uint8_t>(chapter.close));
+        std::string folded(text.data());
+        for (char& c : folded) c = static_cast<char>(FoldChar(static_cast<uint8_t>(c)));
+        for (size_t at = folded.find(needle); at != std::string::npos;
+             at = folded.find(needle, at + needle.size())) {
+          expected.emplace_back(chapter.name, number, static_cast<uint32_t>(at));
+        }
+      }
+    }
+    std::vector<std::tuple<std::string, uint32_t, uint32_t>> got;
+    for (const SearchHit& h : SearchDocument(needle)) {
+      got.emplace_back(HitText({.chapter = h.chapter, .name = h.name}), h.line, h.column);
+    }
+    std::sort(expected.begin(), expected.end());
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, expected) << needle;
+    total += expected.size();
+  }
+  EXPECT_EQ(total, 14u);  // the cases do find something
 }
 
 TEST_F(SearchTest, ListsHitsAndOpensTheChosenOneAsALink) {
