@@ -163,7 +163,8 @@ void StepToEnd(int& y) {
     Page.top_line += scrolls < can ? scrolls : can;
   }
   Page.top_number += scrolls;
-  Page.button_row = Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
+  Page.button_row =
+      Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
 }
 
 }  // namespace
@@ -483,7 +484,7 @@ void LoadChapterText(uint32_t position) {
   ClearPage(TextAttribute());
 }
 
-void OpenChapter(uint32_t position) {
+void OpenChapter(uint32_t position, bool pause) {
   ClearPage(TextAttribute());
   FreePage();
   InitPage();
@@ -501,7 +502,7 @@ void OpenChapter(uint32_t position) {
       LoadChapterText(background_position);
       RedrawWindow();
       DrawBarLine();
-      Delay(5);
+      if (pause) Delay(5);
       FreePage();
       InitPage();
     }
@@ -517,7 +518,24 @@ void OpenChapter(uint32_t position) {
     RedrawWindow();
   }
   // The pause lets a background chapter be seen; without one the page is ready at once.
-  if (chapter.background != 0) Delay(5);
+  if (pause && chapter.background != 0) Delay(5);
+}
+
+void RedrawChapterScreen() {
+  const PageState view = Page;
+  uint32_t position = 0;
+  const std::string_view name(CurrentChapter.name,
+                              strnlen(CurrentChapter.name, kChapterNameLength));
+  if (CurrentChapter.background != 0 && FindChapter(name, false, position)) {
+    // The background is only on the screen: it is drawn again from its chapter, then the page.
+    // The line numbers are those of the same text, so the view is put back as it was.
+    OpenChapter(position, false);
+    Page = view;
+  } else {
+    DrawChapterFrame();
+  }
+  RedrawWindow();
+  ShowStatus(Page.cursor_number, Page.line_count);
 }
 
 // ---- page view and navigation ----
@@ -566,6 +584,14 @@ void GoBack() {
   if (FindChapter(entry.name, true, position)) {
     OpenChapter(position);
     Page.horizontal_offset = entry.horizontal_offset;
+    // The cursor goes back to its row, so the counter shows what it showed for this view.
+    for (int y = Window.top; y < entry.cursor_row && y < Window.bottom; ++y) {
+      const PageLine next = NextLine(Page.cursor_line);
+      if (Page.cursor_line == kNoLine || next == kNoLine || next == Page.tail) break;
+      Page.cursor_line = next;
+      ++Page.cursor_number;
+      Page.cursor_row = static_cast<uint16_t>(y + 1);
+    }
     if (Page.button_column != 0) {
       SelectButton(false);
       SelectButton(true);
@@ -649,8 +675,8 @@ int32_t ReadCommand(uint16_t row) {
     const int32_t value = input.extended ? kExtendedKey + input.key : input.key;
     if (value == kKeyAltF1) {
       MonoMode = !MonoMode;
-      DrawChapterFrame();
-      RedrawWindow();
+      RedrawChapterScreen();
+      SetCursor(Window.left, Page.cursor_row);
     } else {
       code = CommandOfKey(value);
     }
@@ -672,6 +698,7 @@ void GoToChapter(uint32_t top_number) {
   entry.button_column = Page.button_column;
   entry.button_row = Page.button_row;
   entry.horizontal_offset = Page.horizontal_offset;
+  entry.cursor_row = Page.cursor_row;
   std::memcpy(entry.name, CurrentChapter.name, sizeof entry.name);
   Page.top_number = top_number;
   Page.button_column = Page.button_row = Page.horizontal_offset = 0;
@@ -818,6 +845,7 @@ After OnContents() {
     OpenChapter(position);
     RedrawWindow();
     SelectButton(false);
+    ShowStatus(Page.cursor_number, Page.line_count);  // as any chapter opening shows it
   }
   return After::read;
 }

@@ -48,7 +48,11 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position);
 bool ReadChapterRecord(uint32_t number, uint32_t& position);
 // Shows the chapter of LookupRecord whose text is at *position*: its background chapter first,
 // then its text, frame and window. Releases the page of the chapter leaving the screen.
-void OpenChapter(uint32_t position);
+// *pause*: the background and the page are each given a moment on the screen.
+void OpenChapter(uint32_t position, bool pause = true);
+// The current chapter's whole screen drawn again (after Alt-F1 switched mono mode over): its
+// background, frame, window and status; the view (top line, cursor, button, offset) stays.
+void RedrawChapterScreen();
 // Makes LookupRecord current and reads its text into the page.
 void LoadChapterText(uint32_t position);
 

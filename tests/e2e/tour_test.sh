@@ -53,7 +53,7 @@ screen | grep -qF "Arghhh    le couple qui a fait" && fail "the wide column show
 for i in $(seq 1 30); do keys Right; done
 wait_for "Arghhh    le couple qui a fait"
 keys Escape
-settle "47/    67"  # back where the article was left
+settle "67/    67"  # back where the article was left, the counter as it was
 
 # The program of the article: its launcher, the program's own lines, and back.
 click_at 14 21  # [Lancer FDIVTEST]
