@@ -36,7 +36,7 @@ settle "LES DOSSIERS"
 keys Tab  # back on the contents, the button followed is selected again: Tab goes to the next
 sleep 0.2
 keys Enter
-settle "MEMOIRE ETENDUE"
+settle "MÉMOIRE ÉTENDUE"
 keys Escape
 settle "LES DOSSIERS"
 
@@ -65,10 +65,10 @@ screen | grep -qF "Petit programme de test" || fail "the program's output did no
 keys Space
 settle "Lire aussi : [Cinq divisions]"
 
-# The keyword index: the fifth entry is "Chiffres romains".
+# The keyword index: "Chiffres romains", reached by typing the start of its name.
 keys C-NPage
 wait_for "Mots-Clés répertoriés"
-keys Down Down Down Down
+literal chif
 sleep 0.2
 keys Enter
 settle "LES CHIFFRES ROMAINS"
@@ -82,7 +82,7 @@ settle "LES DOSSIERS"
 # A printable chapter written to a file.
 keys C-NPage
 wait_for "Mots-Clés répertoriés"
-keys Down Down Down Down
+literal Chif
 sleep 0.2
 keys Enter
 settle "LES CHIFFRES ROMAINS"
