@@ -131,7 +131,7 @@ class ChapterReader {
   // after them; false when nothing more could be read.
   bool Refill(size_t keep_from) {
     const size_t kept = filled_ - keep_from;
-    std::memmove(buffer_.data(), buffer_.data() + keep_from, kept);
+    if (kept > 0) std::memmove(buffer_.data(), buffer_.data() + keep_from, kept);
     start_ += static_cast<uint32_t>(keep_from);
     filled_ = kept;
     if (end_of_file_) return false;
