@@ -219,10 +219,12 @@ bool Magazine() {
   bool ok = true;
   for (const char* needle : {"memoire", "e", "echap", "introuvable"}) {
     std::vector<double> times;
+    std::vector<SearchHit> found;  // used again, as the reader keeps its last search's list
     size_t hits = 0;
     for (int i = 0; i < 300; ++i) {
       const auto start = Clock::now();
-      hits = SearchDocument(needle).size();
+      SearchDocument(needle, found);
+      hits = found.size();
       times.push_back(Seconds(Clock::now() - start) * 1e6);
     }
     const Spread s = SpreadOf(times);
@@ -264,9 +266,11 @@ bool Large(size_t megabytes) {
       continue;
     }
     std::vector<double> search_ms, grep_ms, ratio;
+    std::vector<SearchHit> found;
     for (int round = 0; round < 9; ++round) {
       auto start = Clock::now();
-      const size_t hits = SearchDocument(n.cp437).size();
+      SearchDocument(n.cp437, found);
+      const size_t hits = found.size();
       const double ours_ms = Seconds(Clock::now() - start) * 1e3;
       start = Clock::now();
       const std::string count = Grep({"-c", "-i", "-F", "--", n.utf8, g.extract});

@@ -65,14 +65,21 @@ constexpr uint8_t kAttributeCode = '`';
 constexpr uint8_t kRunCode = 0x03;
 constexpr std::array<uint8_t, 3> kMarkupBytes = {kAttributeCode, kRunCode, 0};
 
-// The cleaned text of a stored line (at most kMaxLineLength bytes), as printing writes it.
-std::string CleanedLine(std::span<const uint8_t> stored, uint8_t open, uint8_t close) {
-  std::array<char, kPrintBufferSize> text = {};
-  for (size_t i = 0; i < stored.size() && i < text.size() - 1; ++i) {
-    text[i] = static_cast<char>(stored[i] ^ kTextKey);
-  }
+using PrintBuffer = std::array<char, kPrintBufferSize>;
+
+// The cleaned text of a stored line (at most kMaxLineLength bytes), as printing writes it, in
+// *text*; gives its length.
+size_t CleanLine(std::span<const uint8_t> stored, uint8_t open, uint8_t close, PrintBuffer& text) {
+  const size_t length = std::min(stored.size(), text.size() - 2);
+  for (size_t i = 0; i < length; ++i) text[i] = static_cast<char>(stored[i] ^ kTextKey);
+  text[length] = text[length + 1] = 0;
   CleanPrintText(text, open, close);
-  return std::string(text.data(), strnlen(text.data(), text.size()));
+  return strnlen(text.data(), text.size());
+}
+
+std::string CleanedLine(std::span<const uint8_t> stored, uint8_t open, uint8_t close) {
+  PrintBuffer text;
+  return std::string(text.data(), CleanLine(stored, open, close, text));
 }
 
 // Finds the needle in stored text without unscrambling it: a Horspool search whose tables take
@@ -124,8 +131,9 @@ class StoredMatcher {
 // Reads a chapter's stored text in growing blocks, so that a small chapter costs a small read.
 class ChapterReader {
  public:
-  ChapterReader(uint16_t file, uint32_t position)
-      : file_(file), next_read_(position), start_(position) {}
+  // *buffer* is kept from one chapter (and one search) to the next: no allocation each time.
+  ChapterReader(uint16_t file, uint32_t position, std::vector<uint8_t>& buffer)
+      : file_(file), next_read_(position), start_(position), buffer_(buffer) {}
 
   // Keeps the bytes from *keep_from* on at the start of the buffer and reads the next block
   // after them; false when nothing more could be read.
@@ -165,12 +173,13 @@ class ChapterReader {
   size_t block_ = 4096;
   size_t filled_ = 0;
   bool end_of_file_ = false;
-  std::vector<uint8_t> buffer_;
+  std::vector<uint8_t>& buffer_;
 };
 
 // Searches one chapter's page text, from its stored text at *position*.
 void SearchChapter(uint32_t k, const docformat::ChapterRecord& record, uint32_t position,
-                   StoredMatcher& matcher, std::vector<SearchHit>& hits, size_t max_hits) {
+                   StoredMatcher& matcher, std::vector<uint8_t>& buffer,
+                   std::vector<SearchHit>& hits, size_t max_hits) {
   const auto open = static_cast<uint8_t>(record.button_open);
   const auto close = static_cast<uint8_t>(record.button_close);
   matcher.ForButtons(open, close);
@@ -183,7 +192,8 @@ void SearchChapter(uint32_t k, const docformat::ChapterRecord& record, uint32_t 
   std::memcpy(hit.name.data(), record.name.data(), kChapterNameLength);
 
   // The page lines as ReadPageText numbers them.
-  ChapterReader reader(DocumentFile, position);
+  ChapterReader reader(DocumentFile, position, buffer);
+  PrintBuffer cleaned;
   uint32_t number = 0;
   size_t keep = 0;
   while (reader.Refill(keep)) {
@@ -222,7 +232,11 @@ void SearchChapter(uint32_t k, const docformat::ChapterRecord& record, uint32_t 
       hit.line_position = reader.PositionOf(at);
       hit.line_length = static_cast<uint8_t>(line.length);
       if (clean) {
-        EachOccurrence(Folded(CleanedLine(text, open, close)), needle,
+        const size_t length = CleanLine(text, open, close, cleaned);
+        for (size_t i = 0; i < length; ++i) {
+          cleaned[i] = static_cast<char>(kFold[static_cast<uint8_t>(cleaned[i])]);
+        }
+        EachOccurrence(std::string_view(cleaned.data(), length), needle,
                        [&](uint32_t rank, uint32_t column) {
                          hit.occurrence = rank;
                          hit.column = column;
@@ -252,17 +266,24 @@ uint8_t FoldChar(uint8_t c) { return kFold[c]; }
 
 std::vector<SearchHit> SearchDocument(std::string_view needle_text, size_t max_hits) {
   std::vector<SearchHit> hits;
+  SearchDocument(needle_text, hits, max_hits);
+  return hits;
+}
+
+void SearchDocument(std::string_view needle_text, std::vector<SearchHit>& hits, size_t max_hits) {
+  hits.clear();
   const std::string needle = Folded(needle_text);
   if (needle.empty() || needle.size() > kMaxLineLength || !DocumentOpen || TableEnd <= TableStart) {
-    return hits;
+    return;
   }
+  static std::vector<uint8_t> text_buffer;  // the read buffer of every chapter
   auto& dos = pc::machine().dos;
   const pc::DosResult here = dos.seek(DocumentFile, 0, pc::SeekFrom::current);
   const uint32_t count = (TableEnd - TableStart) / kChapterRecordSize;
   StoredMatcher matcher(needle);
   // The table is read a slice of records at a time.
   constexpr uint32_t kSlice = 1024;
-  std::vector<uint8_t> table(size_t{kSlice} * kChapterRecordSize);
+  std::vector<uint8_t> table(size_t{std::min(count, kSlice)} * kChapterRecordSize);
   for (uint32_t first = 1; first <= count && hits.size() < max_hits; first += kSlice) {
     const uint32_t records = std::min(kSlice, count - first + 1);
     const uint32_t at = TableStart + (first - 1) * kChapterRecordSize;
@@ -288,13 +309,12 @@ std::vector<SearchHit> SearchDocument(std::string_view needle_text, size_t max_h
         return hits.size() < max_hits;
       });
       if (hits.size() < max_hits) {
-        SearchChapter(k, record, record.text_position, matcher, hits, max_hits);
+        SearchChapter(k, record, record.text_position, matcher, text_buffer, hits, max_hits);
       }
     }
     if (whole < records) break;
   }
   if (here.ok()) dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start);
-  return hits;
 }
 
 std::string HitText(const SearchHit& hit) {
@@ -467,7 +487,9 @@ void SearchCommand() {
     return;
   }
   WriteString("Recherche en cours, Patientez... ", 25, 24, 0x7F);
-  Last = LastSearch{text, SearchDocument(text), kNoneShown};
+  Last.text = text;
+  SearchDocument(text, Last.hits);  // the list of the search before is used again
+  Last.shown = kNoneShown;
   DrawBarLine();
   if (Last.hits.empty()) {
     Tell("Texte introuvable : " + text);

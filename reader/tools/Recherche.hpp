@@ -39,6 +39,9 @@ constexpr size_t kMaxSearchHits = 100000;
 // The text is read straight from the document, so the page on screen and the chapter records
 // stay as they were (the file position too).
 std::vector<SearchHit> SearchDocument(std::string_view needle, size_t max_hits = kMaxSearchHits);
+// The same into *hits*, emptied first (its memory is used again).
+void SearchDocument(std::string_view needle, std::vector<SearchHit>& hits,
+                    size_t max_hits = kMaxSearchHits);
 
 // The cleaned text of a hit's line, read again from the document (the name, without its
 // padding, for a hit in the name).
