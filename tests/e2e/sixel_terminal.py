@@ -108,7 +108,20 @@ class Terminal:
 
 
 def images(data):
-    return re.findall(rb"\x1bP0;1;0q.*?\x1b\\", data, re.S)
+    """The sixel images in DATA, each with the cell (row, column, 1-based) it starts at."""
+    return [(int(m.group(1)), int(m.group(2)), m.group(3))
+            for m in re.finditer(rb"\x1b\[(\d+);(\d+)H(\x1bP0;1;0q.*?\x1b\\)", data, re.S)]
+
+
+def paint(canvas, shown):
+    """The images drawn on the terminal's pixels, as the terminal would: the area they cover."""
+    area = 0
+    for row, column, image in shown:
+        width, height, pixels = decode_sixel(image)
+        area += width * height
+        for (x, y), rgb in pixels.items():
+            canvas[((column - 1) * CELL_W + x, (row - 1) * CELL_H + y)] = rgb
+    return area
 
 
 def main(tintorix, png):
@@ -119,22 +132,21 @@ def main(tintorix, png):
     if not shown:
         print("no sixel image came")
         return 1
-    width, height, pixels = decode_sixel(shown[0])
     # 80 x 24 cells of 10 x 20 pixels (the last row is left alone): the picture at 4:3 is
-    # 640 x 480 pixels, from cell 8.
-    if (width, height) != (640, 480):
-        failures.append(f"the image is {width} x {height}, not 640 x 480")
-    if b"\x1b[1;9H" not in first:
-        failures.append("the image does not start at row 1, column 9")
+    # 640 x 480 pixels from cell 9, one image at first.
+    row, column, image = shown[0]
+    width, height, _ = decode_sixel(image)
+    if (row, column, width, height) != (1, 9, 640, 480):
+        failures.append(f"the first image is {width} x {height} at {row},{column}")
+    canvas = {}
+    paint(canvas, shown)
     pw, ph, picture = read_png(png)
-    wrong = 0
+    left = 8 * CELL_W
     for px, py in [(126, 220), (300, 80), (270, 20), (20, 20), (265, 180), (95, 245), (200, 400)]:
-        x, y = px * width // pw + width // pw // 2, py * height // ph
-        got, want = pixels.get((x, y)), picture[py][px]
+        x, y = left + px * 640 // pw + 640 // pw // 2, py * 480 // ph
+        got, want = canvas.get((x, y)), picture[py][px]
         if got is None or any(abs(a - b) > 3 for a, b in zip(got, want)):
-            wrong += 1
             failures.append(f"pixel {px},{py} of the picture shows {got}, the snapshot has {want}")
-    print(f"{len(shown[0])} bytes for the whole picture")
 
     quiet = term.read(1.0)
     if quiet:
@@ -144,13 +156,13 @@ def main(tintorix, png):
     # values and the bars change.
     term.write(b"\x1b[<35;21;12M")
     moved = images(term.read(1.0))
+    area = paint(canvas, moved)
+    print(f"a move: {sum(len(m[2]) for m in moved)} bytes in {len(moved)} images, "
+          f"{area} pixels of {640 * 480}")
     if not moved:
         failures.append("a pointer move sent no image")
-    else:
-        mw, mh, _ = decode_sixel(moved[-1])
-        print(f"a move: {sum(len(m) for m in moved)} bytes, {mw} x {mh} pixels")
-        if sum(len(m) for m in moved) >= len(shown[0]) // 2:
-            failures.append("a pointer move sent the picture again")
+    elif area >= 640 * 480 // 3:
+        failures.append("a pointer move sent most of the picture again")
 
     term.write(b"\x1b[<0;21;12M\x1b[<2;21;12M")
     status = term.wait(5.0)
