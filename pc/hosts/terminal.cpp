@@ -275,6 +275,7 @@ class TerminalHost : public Host {
     def_prog_mode();
     reset_shell_mode();
     set_blocking(true);
+    std::fflush(stdout);  // what the program printed comes before what the child draws
     suspended_ = true;
   }
 
