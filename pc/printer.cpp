@@ -86,12 +86,13 @@ PrinterTarget printer_target(const std::optional<std::string>& value) {
   return target;
 }
 
-Printer::~Printer() { close(); }
+// A destructor has no one to tell of a failed close; callers who care close first.
+Printer::~Printer() { static_cast<void>(close()); }
 
 DosResult Printer::open() { return open(printer_target(setting("PC_PRINTER"))); }
 
 DosResult Printer::open(const PrinterTarget& target) {
-  if (is_open()) close();
+  if (is_open()) static_cast<void>(close());  // the new target replaces the old one anyway
   switch (target.kind) {
     case PrinterTarget::Kind::not_ready:
       return DosResult{DosError::file_not_found, 0};

@@ -191,7 +191,8 @@ void ReaderMain(int argc, char** argv) {
   FlushKeyboard();
   SetCursorShape(6, 7);
   SetCursor(1, 25);
-  if (DocumentOpen) pc::machine().dos.close(DocumentFile);
+  // Only read from: a failed close loses nothing.
+  if (DocumentOpen) static_cast<void>(pc::machine().dos.close(DocumentFile));
   pc::machine().terminate(0);
 }
 
@@ -255,7 +256,7 @@ void FatalError(int code) {
   }
   WaitKeyOrClick();
   if (DocumentOpen) {
-    pc::machine().dos.close(DocumentFile);
+    static_cast<void>(pc::machine().dos.close(DocumentFile));  // only read from
     DocumentOpen = false;
   }
   SetCursorShape(6, 7);

@@ -128,7 +128,8 @@ TEST_F(DocumentTest, SplitsStoredTextIntoLines) {
     TempFile file(doc);
     OpenFixture("", file.path());
     const uint32_t position = TableEnd + 4;  // after "s\r" and the end line
-    pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start);
+    pc::Dos& dos = pc::machine().dos;
+    ASSERT_TRUE(dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
     ReadPageText(DocumentFile, ReadBuffer.data(), kReadBufferSize);
     EXPECT_EQ(PageLines(), c.lines) << c.why;
     const bool ended = c.stored.find('\xFE') != std::string::npos;
@@ -181,7 +182,8 @@ TEST_F(DocumentTest, ProgressIsShownEveryHundredLines) {
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
     CurrentChapter = LookupRecord;  // the status field of the chapter being read
-    pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start);
+    pc::Dos& dos = pc::machine().dos;
+    ASSERT_TRUE(dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
     ReadPageText(DocumentFile, ReadBuffer.data(), kReadBufferSize);
     EXPECT_EQ(Page.line_count, static_cast<uint32_t>(lines));
     EXPECT_EQ(RowText(1, 2, 6), shown ? "   100" : "      ") << lines;
