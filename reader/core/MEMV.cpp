@@ -150,7 +150,8 @@ void StepToEnd(int& y) {
     Page.top_line += scrolls < can ? scrolls : can;
   }
   Page.top_number += scrolls;
-  Page.button_row = Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
+  Page.button_row =
+      Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
 }
 
 }  // namespace
@@ -226,12 +227,12 @@ void RunReader() {
   ProgramFileName.fill(0);
   const auto& dos = pc::machine().dos;
   if (dos.major() * 100 + dos.minor() < 300) {
-    if (!FileExists("VOLUMINA.EXE")) FatalError(100);
+    if (!FileExists("VOLUMINA.EXE")) FatalError(kFatalOldDos);
     std::memcpy(ProgramFileName.data(), "VOLUMINA.EXE", 12);
   } else {
     GetProgramPath(ProgramFileName);
   }
-  if (!FileExists(ProgramFileName.data())) FatalError(101);
+  if (!FileExists(ProgramFileName.data())) FatalError(kFatalNoProgramFile);
   SetKeyReader(BiosKeyReader);
   Window = PageWindow{};
   InitPage();
@@ -249,13 +250,13 @@ void RunReader() {
 }
 
 void FatalError(int code) {
-  if (code == 100) {
+  if (code == kFatalOldDos) {
     DrawFrame({.top = 10, .left = 20, .height = 8, .width = 40});
     WriteString("Version de DOS inf\x82rieure \x85 la 3.00.", 12, 24, 0x70);
     WriteString("Pour faire fonctionner correctement", 13, 24, 0x70);
     WriteString("ce programme avec ce DOS, veuillez", 14, 24, 0x70);
     WriteString("le renommer en VOLUMINA.EXE.", 15, 24, 0x70);
-  } else if (code == 101) {
+  } else if (code == kFatalNoProgramFile) {
     // The message keeps the 65-character cut of the DOS file-name variable it was built in.
     std::string text = std::string(" Fichier :") + ProgramFileName.data() + " Non-Trouv\x82!!!";
     if (text.size() > 65) text.resize(65);
@@ -349,7 +350,7 @@ void DrawClosingScreen() {
 void OpenDocument(const char* name) {
   auto& dos = pc::machine().dos;
   const pc::DosResult opened = dos.open(name, pc::OpenMode::read);
-  if (!opened.ok()) FatalError(102);
+  if (!opened.ok()) FatalError(kFatalBadDocument);
   DocumentFile = static_cast<uint16_t>(opened.value);
   DocumentOpen = true;
   const int64_t image = ImageLength(DocumentFile);
@@ -359,15 +360,15 @@ void OpenDocument(const char* name) {
   const docformat::DocumentHeader decoded = docformat::decode_header(header);
   TableEnd = decoded.table_end;
   TableStart = static_cast<uint32_t>(image) + kTableHeaderSize;
-  if (image < 0 || !docformat::signature_matches(decoded.signature)) FatalError(102);
+  if (image < 0 || !docformat::signature_matches(decoded.signature)) FatalError(kFatalBadDocument);
 }
 
-bool ReadChapterRecord(uint32_t number, uint32_t& position) {
+std::optional<uint32_t> ReadChapterRecord(uint32_t number) {
   uint8_t r[kChapterRecordSize] = {};
   const uint64_t at = TableStart + static_cast<uint64_t>(number - 1) * kChapterRecordSize;
   if (at > UINT32_MAX || !ReadAt(DocumentFile, static_cast<uint32_t>(at), r, sizeof r)) {
     LookupRecord = ChapterRecord{};
-    return false;
+    return std::nullopt;
   }
   const docformat::ChapterRecord stored = docformat::decode_record(r);
   ChapterRecord& c = LookupRecord;
@@ -397,8 +398,7 @@ bool ReadChapterRecord(uint32_t number, uint32_t& position) {
   c.button_open = stored.button_open;
   c.button_close = stored.button_close;
   c.show_delimiters = stored.show_delimiters;
-  position = stored.text_position;
-  return true;
+  return stored.text_position;
 }
 
 bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
@@ -409,7 +409,9 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
   // Compared as strings of unsigned codes, up to the first NUL of either.
   auto compare = [&]() { return std::strcmp(search.c_str(), LookupRecord.name); };
   auto probe_record = [&](uint32_t number, int& order) {
-    if (!ReadChapterRecord(number, text_position)) return false;
+    const std::optional<uint32_t> record = ReadChapterRecord(number);
+    if (!record) return false;
+    text_position = *record;
     order = compare();
     return true;
   };
@@ -613,22 +615,22 @@ int32_t CommandOfKey(int32_t value) {
     case kKeyEsc:
       return kEscape;
     case kKeyAltF1:
-      return 0;
+      return kNoCommand;
     default:
       break;
   }
   if (value >= kKeyF1 && value <= kKeyF10) return value - kKeyF1 + kFunctionKey1;
   if (value > kExtendedKey) return value;
   if (value >= kFirstChapterCharacter && value <= kLastChapterCharacter) return value;
-  return 0;
+  return kNoCommand;
 }
 
 int32_t ReadCommand(uint16_t row) {
-  int32_t code = 0;
+  int32_t code = kNoCommand;
   SetCursor(Window.left, row);
   ShowLineNumber(Page.cursor_number);
   HideCursor();
-  while (code == 0) {
+  while (code == kNoCommand) {
     ListDialogMode = false;
     const KeyInput input = GetInput();
     const int32_t value = input.extended ? kExtendedKey + input.key : input.key;

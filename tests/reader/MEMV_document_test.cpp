@@ -2,6 +2,7 @@
 // table, and reading a chapter's text into page lines.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,24 @@ TEST_F(DocumentTest, ShortOrDamagedTablesFindNothingAndReadNothingOutside) {
     FindChapter("zzzz", false, position);
     EXPECT_FALSE(FindChapter("\xFF\xFF", false, position)) << c.why;
     pc::reset_machine();
+  }
+}
+
+TEST_F(DocumentTest, ARecordGivesItsTextPositionOrNothingPastTheTable) {
+  TempFile file(BuildDocument(MzImage(512), Named({"A", "Sommaire"})));
+  OpenFixture("", file.path());
+  const std::optional<uint32_t> first = ReadChapterRecord(1);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, TableEnd);  // the first text follows the table
+  EXPECT_EQ(std::string(LookupRecord.name), "A                   ");
+  const std::optional<uint32_t> second = ReadChapterRecord(2);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_GT(*second, *first);
+  EXPECT_EQ(std::string(LookupRecord.name), "Sommaire            ");
+  // Past the file, and record 0 (the one before the table): nothing, and no record kept.
+  for (const uint32_t number : {uint32_t{40}, uint32_t{0}}) {
+    EXPECT_FALSE(ReadChapterRecord(number).has_value()) << number;
+    EXPECT_EQ(LookupRecord.name[0], 0) << number;
   }
 }
 
