@@ -250,13 +250,13 @@ void RunReader() {
 }
 
 void FatalError(int code) {
-  if (code == kFatalOldDos) {
+  if (code == 100) {
     DrawFrame({.top = 10, .left = 20, .height = 8, .width = 40});
     WriteString("Version de DOS inf\x82rieure \x85 la 3.00.", 12, 24, 0x70);
     WriteString("Pour faire fonctionner correctement", 13, 24, 0x70);
     WriteString("ce programme avec ce DOS, veuillez", 14, 24, 0x70);
     WriteString("le renommer en VOLUMINA.EXE.", 15, 24, 0x70);
-  } else if (code == kFatalNoProgramFile) {
+  } else if (code == 101) {
     // The message keeps the 65-character cut of the DOS file-name variable it was built in.
     std::string text = std::string(" Fichier :") + ProgramFileName.data() + " Non-Trouv\x82!!!";
     if (text.size() > 65) text.resize(65);
