@@ -51,7 +51,7 @@ class PrintSink {
   virtual bool Interrupted() = 0;
 };
 
-enum class [[nodiscard]] PrintEnd { done, short_write, interrupted };
+enum class PrintEnd { done, short_write, interrupted };
 
 // What a printout is made of: the page's lines from *head* (the first *line_count* of them:
 // the end line is not printed) and the two names of the header (20 characters each; no
@@ -68,6 +68,6 @@ struct Printout {
 
 // Writes the printout to *sink*; stops after a record that was not stored whole, or after the
 // record at which the sink reported an interruption.
-PrintEnd WritePrintout(const Printout& printout, PrintSink& sink);
+[[nodiscard]] PrintEnd WritePrintout(const Printout& printout, PrintSink& sink);
 
 }  // namespace volumina
