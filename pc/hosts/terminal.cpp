@@ -414,7 +414,7 @@ class TerminalHost : public Host {
   bool after_child_ = false;              // a child program drew on the terminal
   std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
-  TermInputDecoder decoder_;
+  TermInputDecoder decoder_{TermInputDecoder::esc_prefix_is_alt_for(std::getenv("TERM"))};
   std::deque<TermInput> mouse_queue_;
   std::deque<BiosKey> pending_keys_;
 };
