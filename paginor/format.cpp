@@ -4,107 +4,13 @@
 #include <cstring>
 
 #include "paginor/notation.hpp"
-#include "pc/little_endian.hpp"
 
 namespace paginor {
 namespace {
 
-using pc::le::get16;
-using pc::le::get32;
-using pc::le::put16;
-using pc::le::put32;
-
 std::string number(uint64_t v) { return std::to_string(v); }
 
 }  // namespace
-
-std::optional<Name> pad_name(std::string_view bytes) {
-  if (bytes.size() > kNameSize) return std::nullopt;
-  Name name;
-  name.fill(' ');
-  std::memcpy(name.data(), bytes.data(), bytes.size());
-  return name;
-}
-
-std::string_view trimmed_name(const Name& name) {
-  size_t n = kNameSize;
-  while (n > 0 && name[n - 1] == ' ') --n;
-  return {reinterpret_cast<const char*>(name.data()), n};
-}
-
-std::array<uint8_t, kRecordSize> encode_record(const ChapterRecord& r) {
-  std::array<uint8_t, kRecordSize> b{};
-  std::memcpy(b.data(), r.name.data(), kNameSize);
-  put32(&b[20], r.text_position);
-  b[24] = r.kind;
-  b[25] = r.reserved;
-  b[26] = r.background;
-  b[27] = r.frame_style;
-  b[28] = r.frame_shadow;
-  put16(&b[29], r.frame_top);
-  put16(&b[31], r.frame_left);
-  put16(&b[33], r.frame_bottom);
-  put16(&b[35], r.frame_right);
-  put16(&b[37], r.upper_attribute);
-  put16(&b[39], r.lower_attribute);
-  put16(&b[41], r.text_attribute);
-  put16(&b[43], r.selected_attribute);
-  put16(&b[45], r.button_attribute);
-  b[47] = r.print_allowed;
-  b[48] = r.ignored;
-  put16(&b[49], r.status_row);
-  put16(&b[51], r.status_column);
-  put16(&b[53], r.status_attribute);
-  put16(&b[55], r.title_row);
-  put16(&b[57], r.title_column);
-  put16(&b[59], r.title_attribute);
-  put16(&b[61], r.button_open);
-  put16(&b[63], r.button_close);
-  b[65] = r.show_delimiters;
-  return b;
-}
-
-ChapterRecord decode_record(std::span<const uint8_t, kRecordSize> b) {
-  ChapterRecord r;
-  std::memcpy(r.name.data(), b.data(), kNameSize);
-  r.text_position = get32(b, 20);
-  r.kind = b[24];
-  r.reserved = b[25];
-  r.background = b[26];
-  r.frame_style = b[27];
-  r.frame_shadow = b[28];
-  r.frame_top = get16(b, 29);
-  r.frame_left = get16(b, 31);
-  r.frame_bottom = get16(b, 33);
-  r.frame_right = get16(b, 35);
-  r.upper_attribute = get16(b, 37);
-  r.lower_attribute = get16(b, 39);
-  r.text_attribute = get16(b, 41);
-  r.selected_attribute = get16(b, 43);
-  r.button_attribute = get16(b, 45);
-  r.print_allowed = b[47];
-  r.ignored = b[48];
-  r.status_row = get16(b, 49);
-  r.status_column = get16(b, 51);
-  r.status_attribute = get16(b, 53);
-  r.title_row = get16(b, 55);
-  r.title_column = get16(b, 57);
-  r.title_attribute = get16(b, 59);
-  r.button_open = get16(b, 61);
-  r.button_close = get16(b, 63);
-  r.show_delimiters = b[65];
-  return r;
-}
-
-bool name_less(const Name& a, const Name& b) {
-  return std::memcmp(a.data(), b.data(), kNameSize) < 0;  // memcmp compares unsigned bytes
-}
-
-std::array<uint8_t, kReservedSize> default_reserved() {
-  std::array<uint8_t, kReservedSize> r;
-  r.fill('/');
-  return r;
-}
 
 std::optional<std::vector<uint8_t>> write_document_head(const DocumentContents& parts,
                                                         uint64_t image_length) {
@@ -119,13 +25,10 @@ std::optional<std::vector<uint8_t>> write_document_head(const DocumentContents& 
   });
 
   std::vector<uint8_t> out(kTableOffset + records.size() * kRecordSize);
-  uint8_t* p = out.data();
-  std::memcpy(p, kSignatureText.data(), kSignatureText.size());
-  p[35] = 0;
-  std::memcpy(p + 36, parts.signature_tail.data(), 3);
-  put32(p + kTableEndOffset, static_cast<uint32_t>(table_end));
-  std::memcpy(p + kReservedOffset, parts.reserved.data(), kReservedSize);
-  uint8_t* r = p + kTableOffset;
+  const auto header = docformat::encode_header(docformat::make_header(
+      static_cast<uint32_t>(table_end), parts.signature_tail, parts.reserved));
+  std::memcpy(out.data(), header.data(), header.size());
+  uint8_t* r = out.data() + kTableOffset;
   for (ChapterRecord rec : records) {
     rec.text_position = static_cast<uint32_t>(rec.text_position + table_end);
     const auto bytes = encode_record(rec);
@@ -171,8 +74,7 @@ ReadResult read_document(std::span<const uint8_t> f) {
                                 : "only " + number(size - length) + " bytes follow"));
   }
   const auto doc = f.subspan(length);
-  const bool signature_ok =
-      std::memcmp(doc.data(), kSignatureText.data(), kSignatureText.size()) == 0 && doc[35] == 0;
+  const bool signature_ok = docformat::signature_matches(doc);
   if (!signature_ok) {
     if (std::memcmp(doc.data(), kSignatureText.data(), kSignatureText.size()) == 0) {
       return fail(
@@ -195,9 +97,10 @@ ReadResult read_document(std::span<const uint8_t> f) {
   BoundDocument d;
   d.image = *image.image;
   d.file_size = size;
-  std::memcpy(d.signature.data(), doc.data(), kSignatureSize);
-  d.table_end = get32(doc, kTableEndOffset);
-  std::memcpy(d.reserved.data(), doc.data() + kReservedOffset, kReservedSize);
+  const docformat::DocumentHeader header = docformat::decode_header(doc.first<kTableOffset>());
+  d.signature = header.signature;
+  d.table_end = header.table_end;
+  d.reserved = header.reserved;
   const uint64_t table_start = d.table_start();
   if (d.table_end < table_start) {
     return fail("table end " + number(d.table_end) + " lies before the table start " +
@@ -241,11 +144,6 @@ ReadResult read_document(std::span<const uint8_t> f) {
   }
   out.document = std::move(d);
   return out;
-}
-
-void unscramble(std::span<const uint8_t> in, std::span<uint8_t> out) {
-  const size_t n = std::min(in.size(), out.size());
-  for (size_t i = 0; i < n; ++i) out[i] = in[i] ^ kTextKey;
 }
 
 }  // namespace paginor

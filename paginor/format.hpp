@@ -18,71 +18,34 @@
 #include <string_view>
 #include <vector>
 
+#include "docformat/docformat.hpp"
 #include "pc/exe_image.hpp"
 
 namespace paginor {
 
-// Document constants, shared by every writer and reader of documents.
-inline constexpr std::string_view kSignatureText = "PAGINOR V2.43 (c) 1994 VOLUMINA.EXE";
-static_assert(kSignatureText.size() == 35);
-inline constexpr uint8_t kTextKey = 0xA5;
-inline constexpr size_t kSignatureSize = 39;
-inline constexpr size_t kTableEndOffset = 39;  // from the image length
-inline constexpr size_t kReservedOffset = 43;  // from the image length
-inline constexpr size_t kReservedSize = 16;
-inline constexpr size_t kTableOffset = 59;  // from the image length
-inline constexpr size_t kRecordSize = 66;
-inline constexpr size_t kNameSize = 20;
-inline constexpr uint8_t kEndLineMark = 0xFE;  // first byte of a chapter's end line
-inline constexpr uint8_t kLineEnd = 0x0D;      // CR ends every stored line
-inline constexpr size_t kMaxLine = 220;        // the reader cuts longer runs of text here
-
-using Name = std::array<uint8_t, kNameSize>;
-
-// A name filled up with blanks to 20 bytes; nothing when the text is longer than 20 bytes.
-std::optional<Name> pad_name(std::string_view bytes);
-// The name without its blank padding.
-std::string_view trimmed_name(const Name& name);
-
-// One chapter record as stored, every byte of it kept (unused and reserved bytes included), so that
-// a record read from any document is written back unchanged.
-struct ChapterRecord {
-  Name name{};                      //  0  blank-padded
-  uint32_t text_position = 0;       // 20  absolute file offset of the stored text
-  uint8_t kind = 'T';               // 24  'T' page, 'E' script
-  uint8_t reserved = 0;             // 25  ignored by the reader
-  uint8_t background = 0;           // 26  0 none, n: chapter "Fond" + n in three digits first
-  uint8_t frame_style = 1;          // 27  1..8 box set, other values a blank border
-  uint8_t frame_shadow = 0;         // 28  1 shadow
-  uint16_t frame_top = 0;           // 29
-  uint16_t frame_left = 0;          // 31
-  uint16_t frame_bottom = 0;        // 33
-  uint16_t frame_right = 0;         // 35
-  uint16_t upper_attribute = 0;     // 37  top line and left side
-  uint16_t lower_attribute = 0;     // 39  bottom line and right side
-  uint16_t text_attribute = 0;      // 41  inside of the frame and page text
-  uint16_t selected_attribute = 0;  // 43  selected button
-  uint16_t button_attribute = 0;    // 45  other buttons
-  uint8_t print_allowed = 0;        // 47  bit 0: may be printed
-  uint8_t ignored = 0;              // 48  never used by the reader
-  uint16_t status_row = 0;          // 49  0 no status
-  uint16_t status_column = 0;       // 51
-  uint16_t status_attribute = 0;    // 53
-  uint16_t title_row = 0;           // 55  0 no title
-  uint16_t title_column = 0;        // 57
-  uint16_t title_attribute = 0;     // 59
-  uint16_t button_open = 0;         // 61  low byte used
-  uint16_t button_close = 0;        // 63  low byte used
-  uint8_t show_delimiters = 0;      // 65  non-zero: delimiters visible
-
-  bool operator==(const ChapterRecord&) const = default;
-};
-
-std::array<uint8_t, kRecordSize> encode_record(const ChapterRecord& record);
-ChapterRecord decode_record(std::span<const uint8_t, kRecordSize> bytes);
-
-// Unsigned byte order of the names, the order of the chapter table.
-bool name_less(const Name& a, const Name& b);
+// The document's layout and constants are docformat's; paginor names them here.
+using docformat::ChapterRecord;
+using docformat::decode_record;
+using docformat::default_reserved;
+using docformat::encode_record;
+using docformat::kEndLineMark;
+using docformat::kLineEnd;
+using docformat::kMaxLine;
+using docformat::kNameSize;
+using docformat::kRecordSize;
+using docformat::kReservedOffset;
+using docformat::kReservedSize;
+using docformat::kSignatureSize;
+using docformat::kSignatureText;
+using docformat::kTableEndOffset;
+using docformat::kTableOffset;
+using docformat::kTextKey;
+using docformat::Name;
+using docformat::name_less;
+using docformat::pad_name;
+using docformat::scramble;
+using docformat::trimmed_name;
+using docformat::unscramble;
 
 // The image length of the program file the document goes after (shared with the reader).
 using pc::exe_image::image_kind_name;
@@ -100,7 +63,6 @@ struct DocumentContents {
   std::vector<ChapterRecord> records;
   std::span<const uint8_t> text_area;
 };
-std::array<uint8_t, kReservedSize> default_reserved();
 // Nothing when the file would pass 4 GiB (positions are 32 bits).
 std::optional<std::vector<uint8_t>> write_document(const DocumentContents& parts,
                                                    uint64_t image_length);
@@ -131,9 +93,5 @@ struct ReadResult {
   bool has_errors() const;
 };
 ReadResult read_document(std::span<const uint8_t> file);
-
-// Text bytes between their plain and stored forms (XOR the text key goes both ways).
-void unscramble(std::span<const uint8_t> in, std::span<uint8_t> out);
-inline void scramble(std::span<const uint8_t> in, std::span<uint8_t> out) { unscramble(in, out); }
 
 }  // namespace paginor

@@ -30,6 +30,16 @@ struct ImageLengthResult {
   std::string error;
 };
 ImageLengthResult image_length(std::span<const uint8_t> file);
+// The same from a file read piece by piece: only the headers and their tables are read (a few
+// KB, whatever the size of the image). *read* fills *into* from *offset*, false when it cannot.
+class ByteReader {
+ public:
+  virtual bool operator()(uint64_t offset, std::span<uint8_t> into) const = 0;
+
+ protected:
+  ~ByteReader() = default;
+};
+ImageLengthResult image_length(const ByteReader& read, uint64_t file_size);
 
 std::string_view image_kind_name(ImageKind kind);  // "DOS MZ", "ELF 64-bit", ...
 

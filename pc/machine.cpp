@@ -267,6 +267,11 @@ uint64_t Machine::now_ns() {
   return steady_ns() - start_ns_;
 }
 
+uint64_t Machine::power_on_ns() {
+  if (host_) return host_->uptime_at_start_ns() + host_->now_ns();
+  return Pit::host_uptime_ns();
+}
+
 void Machine::deliver_ticks() {
   if (in_tick_) return;
   in_tick_ = true;

@@ -83,6 +83,9 @@ class Machine {
 
   // Host clock, in nanoseconds since the machine started.
   uint64_t now_ns();
+  // Time since the PC was switched on, which the timer chip counts: the host's uptime at its
+  // start plus its clock; without a host, the computer's uptime.
+  uint64_t power_on_ns();
   // Timer ticks delivered so far; the BIOS's own tick count (0040:006Ch).
   uint64_t ticks_delivered() const { return ticks_delivered_; }
   uint32_t bios_tick_count() const { return bios_ticks_; }

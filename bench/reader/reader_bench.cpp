@@ -63,13 +63,9 @@ const std::string& LongDocument(int lines) {
 
 void Boot() {
   FreePage();
-  StartMemvVars();
   pc::reset_machine();
   pc::machine().attach_host(pc::make_headless_host("", false));
-  StartSOURIS();
-  StartQvideo();
-  StartSaisie();
-  StartFonction();
+  StartModules();
   InitPage();
   OpenDocument(LongDocument(100000).c_str());
 }

@@ -116,7 +116,7 @@ enum class Tier { mono, colours8, colours16, colours256 };
 
 class TerminalHost : public Host {
  public:
-  TerminalHost() : start_ns_(steady_ns()) {}
+  TerminalHost() : start_ns_(steady_ns()), uptime_at_start_ns_(Pit::host_uptime_ns()) {}
 
   bool open(bool* mono) {
     std::setlocale(LC_ALL, "");
@@ -156,6 +156,7 @@ class TerminalHost : public Host {
   }
 
   uint64_t now_ns() override { return steady_ns() - start_ns_; }
+  uint64_t uptime_at_start_ns() const override { return uptime_at_start_ns_; }
   bool has_mouse() const override { return true; }
 
   void poll(Machine& m, PollKind kind) override {
@@ -409,6 +410,7 @@ class TerminalHost : public Host {
   SCREEN* screen_ = nullptr;
   Tier tier_ = Tier::mono;
   uint64_t start_ns_;
+  uint64_t uptime_at_start_ns_;
   uint64_t presented_generation_ = ~uint64_t{0};
   bool too_small_ = false;
   bool after_child_ = false;              // a child program drew on the terminal

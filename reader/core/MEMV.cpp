@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "docformat/docformat.hpp"
 #include "pc/exe_image.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
@@ -19,7 +20,9 @@
 #include "reader/screen/Qvideo.hpp"
 #include "reader/screen/Virtual.hpp"
 #include "reader/script/Language.hpp"
+#include "reader/tools/ListDialogs.hpp"
 #include "reader/tools/MemvMore.hpp"
+#include "reader/tools/Printing.hpp"
 
 namespace volumina {
 
@@ -51,12 +54,6 @@ void SetName(char (&to)[kChapterNameLength + 1], std::string_view name) {
   to[kChapterNameLength] = 0;
 }
 
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t Long(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
-}
-
 // Reads exactly *count* bytes at *position*; false when the file ends before.
 bool ReadAt(uint16_t file, uint32_t position, void* buffer, uint32_t count) {
   auto& dos = pc::machine().dos;
@@ -66,35 +63,25 @@ bool ReadAt(uint16_t file, uint32_t position, void* buffer, uint32_t count) {
   return got.ok() && got.value == count;
 }
 
-// The length of the executable image at the start of the file (the DOS header's rule for an
-// MZ file, the furthest byte the headers cover for an ELF file, else 0); -1 when the header gives
-// no sensible length.
+// The length of the executable image at the start of the file (pc/exe_image: the DOS header's
+// rule, the furthest byte an ELF file's headers cover, else 0); -1 when the header gives no
+// sensible length. Only the headers and their tables are read.
 int64_t ImageLength(uint16_t file) {
-  auto& dos = pc::machine().dos;
-  const pc::DosResult end = dos.seek(file, 0, pc::SeekFrom::end);
+  const pc::DosResult end = pc::machine().dos.seek(file, 0, pc::SeekFrom::end);
   if (!end.ok()) return -1;
-  // The headers' tables end the part of the file the length depends on (an ELF file keeps its
-  // section table last); reading just that spares reading the whole document.
-  std::vector<uint8_t> bytes(std::min<uint32_t>(end.value, 64));
-  if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(bytes.size()))) return -1;
-  uint64_t needed = end.value;
-  if (bytes.size() == 64 && bytes[0] == 0x7F && bytes[1] == 'E' && bytes[4] == 2) {
-    uint64_t shoff = 0;
-    for (int i = 7; i >= 0; --i) shoff = (shoff << 8) | bytes[40 + i];
-    needed = std::min<uint64_t>(end.value,
-                                shoff + static_cast<uint64_t>(Word(&bytes[60])) * Word(&bytes[58]));
-  }
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    bytes.resize(static_cast<size_t>(needed));
-    if (!ReadAt(file, 0, bytes.data(), static_cast<uint32_t>(needed))) return -1;
-    const pc::exe_image::ImageLengthResult result = pc::exe_image::image_length(bytes);
-    if (result.image && result.image->length <= INT32_MAX) {
-      return static_cast<int64_t>(result.image->length);
+  struct FromDocument final : pc::exe_image::ByteReader {
+    uint16_t file;
+    bool operator()(uint64_t offset, std::span<uint8_t> into) const override {
+      return offset <= UINT32_MAX && into.size() <= UINT32_MAX &&
+             ReadAt(file, static_cast<uint32_t>(offset), into.data(),
+                    static_cast<uint32_t>(into.size()));
     }
-    if (needed == end.value) break;
-    needed = end.value;  // the headers reach further: judge on the whole file
-  }
-  return -1;
+  } from_document;
+  from_document.file = file;
+  const pc::exe_image::ImageLengthResult result =
+      pc::exe_image::image_length(from_document, end.value);
+  if (!result.image || result.image->length > INT32_MAX) return -1;
+  return static_cast<int64_t>(result.image->length);
 }
 
 void PointerRangesBack() {
@@ -169,12 +156,16 @@ std::string_view ReadSwitch(std::string_view line, char (&buffer)[7]) {
   return std::string_view(buffer, n);
 }
 
-void ReaderMain(int argc, char** argv) {
+void StartModules() {
   StartMemvVars();
   StartSOURIS();
   StartQvideo();
   StartSaisie();
   StartFonction();
+}
+
+void ReaderMain(int argc, char** argv) {
+  StartModules();
   FlushKeyboard();
   InstallHandlers();
   BreakCheckOff();
@@ -238,7 +229,7 @@ void RunReader() {
 
 void FatalError(int code) {
   if (code == 100) {
-    DrawFrame(10, 20, 8, 40, 0x7F, 0x70, 0x70, 1, 1);
+    DrawFrame({.top = 10, .left = 20, .height = 8, .width = 40});
     WriteString("Version de DOS inf\x82rieure \x85 la 3.00.", 12, 24, 0x70);
     WriteString("Pour faire fonctionner correctement", 13, 24, 0x70);
     WriteString("ce programme avec ce DOS, veuillez", 14, 24, 0x70);
@@ -249,7 +240,7 @@ void FatalError(int code) {
     if (text.size() > 65) text.resize(65);
     MessageBox(text, 'H');
   } else {
-    DrawFrame(6, 8, 9, 64, 0x7F, 0x70, 0x70, 1, 1);
+    DrawFrame({.top = 6, .left = 8, .height = 9, .width = 64});
     WriteString(
         "Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
         "cuter",
@@ -278,7 +269,13 @@ void FatalError(int code) {
 }
 
 void ShowCredits() {
-  DrawFrame(7, 10, 10, 60, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame({.top = 7,
+             .left = 10,
+             .height = 10,
+             .width = 60,
+             .upper_attribute = 0x1F,
+             .interior_attribute = 0x1F,
+             .lower_attribute = 0x10});
   WriteRepeated('_', 8, 14, 0x10, 49);
   // PAGINOR in block letters, six cells a letter and a blank between.
   static constexpr const char* kLogo[4] = {
@@ -311,7 +308,13 @@ void ShowCredits() {
 }
 
 void DrawClosingScreen() {
-  DrawFrame(2, 10, 3, 60, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame({.top = 2,
+             .left = 10,
+             .height = 3,
+             .width = 60,
+             .upper_attribute = 0x1F,
+             .interior_attribute = 0x1F,
+             .lower_attribute = 0x10});
   WriteString(
       "Cet Hyper-Texte \x85 \x82t\x82 r\x82"
       "alis\x82 gr\x83"
@@ -329,16 +332,13 @@ void OpenDocument(const char* name) {
   DocumentFile = static_cast<uint16_t>(opened.value);
   DocumentOpen = true;
   const int64_t image = ImageLength(DocumentFile);
-  uint8_t header[kSignatureSize + 4] = {};
+  uint8_t header[docformat::kTableOffset] = {};
+  // A short file leaves the signature wrong, and the signature check refuses it.
   if (image >= 0) ReadAt(DocumentFile, static_cast<uint32_t>(image), header, sizeof header);
-  header[38] = 0;
-  TableEnd = Long(header + kSignatureSize);
+  const docformat::DocumentHeader decoded = docformat::decode_header(header);
+  TableEnd = decoded.table_end;
   TableStart = static_cast<uint32_t>(image) + kTableHeaderSize;
-  const std::string expected =
-      std::string(kSignaturePrefix) + std::string(kVersionText) + std::string(kSignatureTail);
-  if (image < 0 || std::strcmp(reinterpret_cast<const char*>(header), expected.c_str()) != 0) {
-    FatalError(102);
-  }
+  if (image < 0 || !docformat::signature_matches(decoded.signature)) FatalError(102);
 }
 
 bool ReadChapterRecord(uint32_t number, uint32_t& position) {
@@ -348,34 +348,35 @@ bool ReadChapterRecord(uint32_t number, uint32_t& position) {
     LookupRecord = ChapterRecord{};
     return false;
   }
+  const docformat::ChapterRecord stored = docformat::decode_record(r);
   ChapterRecord& c = LookupRecord;
-  std::memcpy(c.name, r, kChapterNameLength);
+  std::memcpy(c.name, stored.name.data(), kChapterNameLength);
   c.name[kChapterNameLength] = 0;
-  c.reserved = static_cast<char>(r[25]);
-  c.kind = static_cast<char>(r[24]);
-  c.status_row = Word(r + 49);
-  c.status_column = Word(r + 51);
-  c.status_attribute = Word(r + 53);
-  c.title_row = Word(r + 55);
-  c.title_column = Word(r + 57);
-  c.title_attribute = Word(r + 59);
-  c.frame_top = Word(r + 29);
-  c.frame_bottom = Word(r + 33);
-  c.frame_left = Word(r + 31);
-  c.frame_right = Word(r + 35);
-  c.frame_style = r[27];
-  c.upper_attribute = Word(r + 37);
-  c.lower_attribute = Word(r + 39);
-  c.text_attribute = Word(r + 41);
-  c.frame_shadow = r[28];
-  c.background = r[26];
-  c.selected_button_attribute = Word(r + 43);
-  c.button_attribute = Word(r + 45);
-  c.print_allowed = (r[47] & 1) != 0;
-  c.button_open = Word(r + 61);
-  c.button_close = Word(r + 63);
-  c.show_delimiters = r[65];
-  position = Long(r + 20);
+  c.reserved = static_cast<char>(stored.reserved);
+  c.kind = static_cast<char>(stored.kind);
+  c.status_row = stored.status_row;
+  c.status_column = stored.status_column;
+  c.status_attribute = stored.status_attribute;
+  c.title_row = stored.title_row;
+  c.title_column = stored.title_column;
+  c.title_attribute = stored.title_attribute;
+  c.frame_top = stored.frame_top;
+  c.frame_bottom = stored.frame_bottom;
+  c.frame_left = stored.frame_left;
+  c.frame_right = stored.frame_right;
+  c.frame_style = stored.frame_style;
+  c.upper_attribute = stored.upper_attribute;
+  c.lower_attribute = stored.lower_attribute;
+  c.text_attribute = stored.text_attribute;
+  c.frame_shadow = stored.frame_shadow;
+  c.background = stored.background;
+  c.selected_button_attribute = stored.selected_attribute;
+  c.button_attribute = stored.button_attribute;
+  c.print_allowed = (stored.print_allowed & 1) != 0;
+  c.button_open = stored.button_open;
+  c.button_close = stored.button_close;
+  c.show_delimiters = stored.show_delimiters;
+  position = stored.text_position;
   return true;
 }
 
@@ -554,7 +555,7 @@ void GoBack() {
 }
 
 bool AskQuit() {
-  DrawFrame(12, 20, 4, 41, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = 12, .left = 20, .height = 4, .width = 41});
   WriteString("     Voulez-vous quitter ?     ", 13, 24, 0x7F);
   WriteString("[O]ui       [N]on", 14, 31, 0x70);
   WriteString("N", 14, 44, 0x7F);
@@ -579,40 +580,38 @@ bool AskQuit() {
 
 int32_t CommandOfKey(int32_t value) {
   switch (value) {
-    case 13:
+    case kKeyEnter:
       return kFollowLink;
-    case 9:
+    case kKeyTab:
       return kNextButton;
-    case 8:
-    case 1015:
+    case kKeyBackspace:
+    case kKeyShiftTab:
       return kPreviousButton;
-    case 1025:
+    case kKeyAltP:
       return kPrint;
-    case 27:
-      return 27;
-    case 1104:
+    case kKeyEsc:
+      return kEscape;
+    case kKeyAltF1:
       return 0;
     default:
       break;
   }
-  if (value >= 1059 && value <= 1068) return value - 750;
-  if (value > 1000) return value;
-  if (value >= 33 && value <= 166) return value;
+  if (value >= kKeyF1 && value <= kKeyF10) return value - kKeyF1 + kFunctionKey1;
+  if (value > kExtendedKey) return value;
+  if (value >= kFirstChapterCharacter && value <= kLastChapterCharacter) return value;
   return 0;
 }
 
-void ReadCommand(uint16_t row, int32_t& code) {
-  code = 0;
+int32_t ReadCommand(uint16_t row) {
+  int32_t code = 0;
   SetCursor(Window.left, row);
   ShowLineNumber(Page.cursor_number);
   HideCursor();
   while (code == 0) {
     ListDialogMode = false;
-    uint16_t key = 0;
-    bool extended = false;
-    GetInput(key, extended);
-    const int32_t value = extended ? 1000 + key : key;
-    if (value == 1104) {
+    const KeyInput input = GetInput();
+    const int32_t value = input.extended ? kExtendedKey + input.key : input.key;
+    if (value == kKeyAltF1) {
       MonoMode = !MonoMode;
       DrawChapterFrame();
       RedrawWindow();
@@ -621,6 +620,7 @@ void ReadCommand(uint16_t row, int32_t& code) {
     }
     HideCursor();
   }
+  return code;
 }
 
 void GoToChapter() {
@@ -648,129 +648,182 @@ void GoToChapter() {
   }
 }
 
+namespace {
+
+// What RunPage does after a command.
+enum class After {
+  read,         // reads the next command
+  follow_link,  // follows the page's link target name (a script chose it) without reading
+  go_back,      // returns kGoBack
+  ask_quit,     // returns kAskQuit
+};
+
+// Opens a chapter by name; false when there is none.
+bool GoTo(std::string_view name, bool show_error) {
+  if (!FindChapter(name, show_error, Page.link_target_position)) return false;
+  GoToChapter();
+  return true;
+}
+
+// Opens the chapter found just before and runs it when it is a script.
+After EnterAndRun() {
+  GoToChapter();
+  if (CurrentChapter.kind != 'E') return After::read;
+  return RunScript() == kFollowLink ? After::follow_link : After::go_back;
+}
+
+After OnEscape() { return After::go_back; }
+After OnQuit() { return After::ask_quit; }
+
+After OnFollowLink() {
+  if (Page.link_target_name[0] == 0) return After::read;
+  const std::string name(Page.link_target_name, strnlen(Page.link_target_name, kChapterNameLength));
+  if (FindChapter(name, true, Page.link_target_position)) return EnterAndRun();
+  RedrawWindow();
+  return After::read;
+}
+
+After OnPrint() {
+  if (CurrentChapter.print_allowed) {
+    PrintChapter();
+    ShowPage();
+  }
+  return After::read;
+}
+
+After OnNextButton() {
+  SelectButton(false);
+  return After::read;
+}
+
+After OnPreviousButton() {
+  SelectButton(true);
+  return After::read;
+}
+
+After OnHelp() {
+  GoTo("Aide/Help", true);
+  return After::read;
+}
+
+After OnHome() {
+  GoHome();
+  return After::read;
+}
+
+After OnEnd() {
+  GoEnd();
+  return After::read;
+}
+
+After OnDown() {
+  LineDown(true, true);
+  return After::read;
+}
+
+After OnUp() {
+  LineUp(true);
+  return After::read;
+}
+
+After OnNextPage() {
+  PageDown();
+  return After::read;
+}
+
+After OnPreviousPage() {
+  PageUp();
+  return After::read;
+}
+
+After OnLeft() {
+  if (Page.horizontal_offset > 0) {
+    --Page.horizontal_offset;
+    ShowPage();
+  }
+  return After::read;
+}
+
+After OnRight() {
+  if (Page.horizontal_offset + Window.width < kPageColumns) {
+    ++Page.horizontal_offset;
+    ShowPage();
+  }
+  return After::read;
+}
+
+// Back to "Sommaire" with an empty history.
+After OnContents() {
+  uint32_t position = 0;
+  if (FindChapter("Sommaire", true, position)) {
+    Page.top_number = 1;
+    Page.button_column = Page.button_row = 0;
+    HistoryDepth = 0;
+    OpenChapter(position);
+    RedrawWindow();
+    SelectButton(false);
+  }
+  return After::read;
+}
+
+After OnIndex() {
+  const bool chosen = KeywordIndex();
+  RedrawWindow();
+  return chosen ? EnterAndRun() : After::read;
+}
+
+After OnHistory() {
+  if (HistoryDepth == 0) return After::read;
+  const bool chosen = HistoryList();
+  RedrawWindow();
+  return chosen ? After::go_back : After::read;
+}
+
+struct CommandHandler {
+  int32_t code;
+  After (*run)();
+};
+
+// The commands of a page, each with its handler. F2 to F10 and the chapter characters, which
+// open the chapter of their name, are ranges: RunCommand handles them after this table.
+constexpr CommandHandler kCommandHandlers[] = {
+    {kEscape, OnEscape},        {kKeyAltX, OnQuit},          {kFollowLink, OnFollowLink},
+    {kPrint, OnPrint},          {kNextButton, OnNextButton}, {kPreviousButton, OnPreviousButton},
+    {kFunctionKey1, OnHelp},    {kKeyHome, OnHome},          {kKeyEnd, OnEnd},
+    {kKeyDown, OnDown},         {kKeyPgDn, OnNextPage},      {kKeyUp, OnUp},
+    {kKeyPgUp, OnPreviousPage}, {kKeyLeft, OnLeft},          {kKeyRight, OnRight},
+    {kKeyCtrlHome, OnContents}, {kKeyCtrlPgDn, OnIndex},     {kKeyCtrlPgUp, OnHistory},
+};
+
+After RunCommand(int32_t code) {
+  for (const CommandHandler& handler : kCommandHandlers) {
+    if (handler.code == code) return handler.run();
+  }
+  if (code > kFunctionKey1 && code <= kFunctionKey10) {
+    GoTo("F" + std::to_string(code - kFunctionKey1 + 1), false);
+  } else if (code >= kFirstChapterCharacter && code <= kLastChapterCharacter) {
+    GoTo(std::string(1, static_cast<char>(code)), false);
+  }
+  return After::read;
+}
+
+}  // namespace
+
 int32_t RunPage() {
-  int32_t code = 0;
+  After next = After::read;
   if (CurrentChapter.kind == 'E') {
-    code = RunScript();
-    if (code != kFollowLink) return kGoBack;
+    if (RunScript() != kFollowLink) return kGoBack;
+    next = After::follow_link;
   } else {
     PushCursor();
     ShowPage();
     PopCursor();
   }
-  // Opens a chapter by name; false when there is none.
-  auto go_to = [](std::string_view name, bool show_error) {
-    if (!FindChapter(name, show_error, Page.link_target_position)) return false;
-    GoToChapter();
-    return true;
-  };
-  // Opens the chosen chapter and runs it when it is a script; true when the script leads back.
-  auto enter_and_run = [&code]() {
-    GoToChapter();
-    if (CurrentChapter.kind != 'E') return false;
-    code = RunScript();
-    return code != kFollowLink;
-  };
   for (;;) {
-    if (code != kFollowLink) ReadCommand(Page.cursor_row, code);
-    switch (code) {
-      case 27:
-        return kGoBack;
-      case 1045:
-        return kAskQuit;
-      case kFollowLink:
-        code = 0;
-        if (Page.link_target_name[0] != 0) {
-          const std::string name(Page.link_target_name,
-                                 strnlen(Page.link_target_name, kChapterNameLength));
-          if (FindChapter(name, true, Page.link_target_position)) {
-            if (enter_and_run()) return kGoBack;
-          } else {
-            RedrawWindow();
-          }
-        }
-        break;
-      case kPrint:
-        if (CurrentChapter.print_allowed) {
-          PrintChapter();
-          ShowPage();
-        }
-        break;
-      case kNextButton:
-        SelectButton(false);
-        break;
-      case kPreviousButton:
-        SelectButton(true);
-        break;
-      case kFunctionKey1:
-        go_to("Aide/Help", true);
-        break;
-      case 1071:
-        GoHome();
-        break;
-      case 1079:
-        GoEnd();
-        break;
-      case 1080:
-        LineDown(true, true);
-        break;
-      case 1081:
-        PageDown();
-        break;
-      case 1072:
-        LineUp(true);
-        break;
-      case 1073:
-        PageUp();
-        break;
-      case 1075:
-        if (Page.horizontal_offset > 0) {
-          --Page.horizontal_offset;
-          ShowPage();
-        }
-        break;
-      case 1077:
-        if (Page.horizontal_offset + Window.width < kPageColumns) {
-          ++Page.horizontal_offset;
-          ShowPage();
-        }
-        break;
-      case 1119: {
-        uint32_t position = 0;
-        if (FindChapter("Sommaire", true, position)) {
-          Page.top_number = 1;
-          Page.button_column = Page.button_row = 0;
-          HistoryDepth = 0;
-          OpenChapter(position);
-          RedrawWindow();
-          SelectButton(false);
-        }
-        break;
-      }
-      case 1118:
-        if (KeywordIndex()) {
-          RedrawWindow();
-          if (enter_and_run()) return kGoBack;
-        } else {
-          RedrawWindow();
-        }
-        break;
-      case 1132:
-        if (HistoryDepth > 0) {
-          const bool chosen = HistoryList();
-          RedrawWindow();
-          if (chosen) return kGoBack;
-        }
-        break;
-      default:
-        if (code >= 310 && code <= 318) {
-          const std::string name = "F" + std::to_string(code - 308);
-          go_to(name, false);
-        } else if (code >= 33 && code <= 166) {
-          go_to(std::string(1, static_cast<char>(code)), false);
-        }
-        break;
-    }
+    const int32_t code = next == After::follow_link ? kFollowLink : ReadCommand(Page.cursor_row);
+    next = RunCommand(code);
+    if (next == After::go_back) return kGoBack;
+    if (next == After::ask_quit) return kAskQuit;
     HideCursor();
   }
 }
@@ -920,8 +973,8 @@ void PaintButton(uint8_t attribute, int start) {
   }
 }
 
-void FindButton(int start, int count, bool backward, int& found) {
-  found = kNoCell;
+int FindButton(int start, int count, bool backward) {
+  int found = kNoCell;
   const int cells = kPageLines * kPageColumns;
   for (int k = 0, cell = start; k < count && cell >= 0 && cell < cells; ++k) {
     if (CellChar(cell) == OpenChar()) {
@@ -931,12 +984,13 @@ void FindButton(int start, int count, bool backward, int& found) {
     cell += backward ? -1 : 1;
   }
   ButtonLabel[0] = 0;
-  if (found == kNoCell) return;
+  if (found == kNoCell) return kNoCell;
   int n = 0;
   for (int cell = found + 1; n < 78 && cell < cells && CellChar(cell) != CloseChar(); ++cell) {
     ButtonLabel[n++] = static_cast<char>(CellChar(cell));
   }
   ButtonLabel[n] = 0;
+  return found;
 }
 
 void SelectButton(bool backward) {
@@ -947,16 +1001,16 @@ void SelectButton(bool backward) {
     const int s = SelectedCell();
     PaintButton(static_cast<uint8_t>(CurrentChapter.button_attribute), s);
     if (backward) {
-      FindButton(s - 1, s, true, found);
+      found = FindButton(s - 1, s, true);
     } else {
-      FindButton(s + 1, area - (s + 1), false, found);
+      found = FindButton(s + 1, area - (s + 1), false);
     }
   }
   if (found == kNoCell) {
     if (backward) {
-      FindButton(area - 1, area, true, found);
+      found = FindButton(area - 1, area, true);
     } else {
-      FindButton(0, area, false, found);
+      found = FindButton(0, area, false);
     }
   }
   if (found != kNoCell) {
@@ -988,24 +1042,31 @@ struct BarZone {
   bool extended;
   bool repeats;
 };
+// The bar line's parts, as the bar line draws them, and the keys they give.
 constexpr BarZone kBarZones[] = {
-    {1, 5, 71, true, false},    {7, 9, 79, true, false},    {11, 11, 73, true, false},
-    {13, 13, 81, true, false},  {15, 15, 72, true, true},   {17, 17, 80, true, true},
-    {19, 19, 75, true, true},   {21, 21, 77, true, true},   {32, 35, 9, false, false},
-    {37, 40, 15, true, false},  {42, 44, 13, false, false}, {46, 48, 27, false, false},
-    {50, 54, 118, true, false}, {66, 70, 119, true, false}, {72, 80, 59, true, false},
+    {1, 5, kScanHome, true, false},       {7, 9, kScanEnd, true, false},
+    {11, 11, kScanPgUp, true, false},     {13, 13, kScanPgDn, true, false},
+    {15, 15, kScanUp, true, true},        {17, 17, kScanDown, true, true},
+    {19, 19, kScanLeft, true, true},      {21, 21, kScanRight, true, true},
+    {32, 35, kCharTab, false, false},     {37, 40, kScanShiftTab, true, false},
+    {42, 44, kCharEnter, false, false},   {46, 48, kCharEsc, false, false},
+    {50, 54, kScanCtrlPgDn, true, false}, {66, 70, kScanCtrlHome, true, false},
+    {72, 80, kScanF1, true, false},
 };
 
-void EdgeKeys(uint16_t& key, bool& extended) {
+// The key of a press on the window's edge rows or, in a list dialog, on its key hint.
+void EdgeKeys(KeyInput& input) {
+  uint16_t& key = input.key;
+  bool& extended = input.extended;
   const int row = PointerRow;
   const int column = PointerColumn;
   if (!ListDialogMode) {
     const bool left = LeftButton && !RightButton;
     const bool right = RightButton && !LeftButton;
     if (row == Window.bottom && (left || right)) {
-      key = left ? 80 : 81;
+      key = left ? kScanDown : kScanPgDn;
     } else if (row == Window.top && (left || right)) {
-      key = left ? 72 : 73;
+      key = left ? kScanUp : kScanPgUp;
     } else {
       return;
     }
@@ -1016,26 +1077,26 @@ void EdgeKeys(uint16_t& key, bool& extended) {
   if (LeftButton && row == 21) {
     if (column >= 34 && column <= 38) {
       WaitButtonsReleased();
-      key = 27;
+      key = kCharEsc;
     } else if (column == 40) {
-      key = 73, extended = true;
+      key = kScanPgUp, extended = true;
       Delay(5);
     } else if (column == 42) {
-      key = 72, extended = true;
+      key = kScanUp, extended = true;
       Delay(2);
     } else if (column == 44) {
-      key = 80, extended = true;
+      key = kScanDown, extended = true;
       Delay(2);
     } else if (column == 46) {
-      key = 81, extended = true;
+      key = kScanPgDn, extended = true;
       Delay(5);
     } else if (column >= 48 && column <= 52) {
       WaitButtonsReleased();
-      key = 13;
+      key = kCharEnter;
     }
   } else if (RightButton) {
     WaitButtonsReleased();
-    key = 27;
+    key = kCharEsc;
   }
 }
 
@@ -1062,7 +1123,7 @@ bool ClickOnButton(uint16_t& key) {
   if (open_column == 0) return false;
   for (int attempt = 0; attempt < 26; ++attempt) {
     if (Page.button_row == window_row && Page.button_column == open_column) {
-      key = 13;
+      key = kCharEnter;
       return true;
     }
     SelectButton(false);
@@ -1072,12 +1133,11 @@ bool ClickOnButton(uint16_t& key) {
 
 }  // namespace
 
-void GetInput(uint16_t& key, bool& extended) {
-  key = 0;
-  extended = false;
+KeyInput GetInput() {
+  KeyInput input;
   if (!MousePresent) {
-    extended = ReadKey(key);
-    return;
+    input.extended = ReadKey(input.key);
+    return input;
   }
   for (;;) {
     ShowPointer();
@@ -1087,8 +1147,8 @@ void GetInput(uint16_t& key, bool& extended) {
     if (PointerRow == 25 && LeftButton && Window.bottom < 25) {
       for (const BarZone& zone : kBarZones) {
         if (PointerColumn < zone.first || PointerColumn > zone.last) continue;
-        key = zone.key;
-        extended = zone.extended;
+        input.key = zone.key;
+        input.extended = zone.extended;
         if (zone.repeats) {
           Delay(3);
         } else {
@@ -1099,19 +1159,19 @@ void GetInput(uint16_t& key, bool& extended) {
     } else if (RightButton) {
       if (PointerRow != Window.top && PointerRow != Window.bottom) {
         WaitButtonsReleased();
-        key = 27;
+        input.key = kCharEsc;
       } else {
-        EdgeKeys(key, extended);
+        EdgeKeys(input);
       }
     } else if (LeftButton && !ListDialogMode) {
-      if (!ClickOnButton(key)) EdgeKeys(key, extended);
+      if (!ClickOnButton(input.key)) EdgeKeys(input);
     } else {
-      EdgeKeys(key, extended);
+      EdgeKeys(input);
     }
-    if (key != 0) return;
+    if (input.key != 0) return input;
     if (KeyPressed()) {
-      extended = ReadKey(key);
-      return;
+      input.extended = ReadKey(input.key);
+      return input;
     }
   }
 }

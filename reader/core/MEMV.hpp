@@ -1,10 +1,12 @@
 // MEMV: the reader core -- start-up and shut-down, the appended document, chapter lookup and
-// loading, the command loop with its history, scrolling, button selection and mouse input --
-// and the list dialogs (keyword index, history list, printing).
+// loading, the command loop with its history, scrolling, button selection and mouse input.
+// The list dialogs it opens are in ListDialogs and Printing.
 #pragma once
 
 #include <cstdint>
 #include <string_view>
+
+#include "reader/screen/Qvideo.hpp"
 
 namespace volumina {
 
@@ -15,6 +17,10 @@ namespace volumina {
 // end it with 100 (DOS before 3.00 and no VOLUMINA.EXE here), 101 (program file not found) or
 // 102 (no valid document). Never returns.
 [[noreturn]] void ReaderMain(int argc, char** argv);
+// Starts every module of the reader once, each after the modules it uses: the shared variables
+// back to their start values, then SOURIS, Qvideo, Saisie and Fonction (which hooks the timer).
+// Needs the machine's host attached; a page still held must be released (FreePage) before.
+void StartModules();
 // Reads the first argument the way the switch is read: blanks skipped, a quoted argument up to
 // its quote, otherwise up to a blank or a "/" that is not first; at most 6 characters, upper-cased.
 std::string_view ReadSwitch(std::string_view command_line, char (&buffer)[7]);
@@ -48,21 +54,55 @@ void LoadChapterText(uint32_t position);
 
 // ---- page view and navigation ----
 
-void Browse();
-// Main-loop commands of RunPage.
-constexpr int32_t kGoBack = 0;
-constexpr int32_t kAskQuit = 3;
-int32_t RunPage();
-// Command codes.
+// Key values, as ReadCommand builds them from GetInput: the character code of an ordinary key,
+// kExtendedKey + the BIOS scan code of an extended one (character code 0).
+constexpr int32_t kExtendedKey = 1000;
+constexpr int32_t kKeyBackspace = kCharBackspace;
+constexpr int32_t kKeyTab = kCharTab;
+constexpr int32_t kKeyEnter = kCharEnter;
+constexpr int32_t kKeyEsc = kCharEsc;
+constexpr int32_t kKeyShiftTab = kExtendedKey + kScanShiftTab;
+constexpr int32_t kKeyAltP = kExtendedKey + kScanAltP;
+constexpr int32_t kKeyAltX = kExtendedKey + kScanAltX;
+constexpr int32_t kKeyF1 = kExtendedKey + kScanF1;  // F1 .. F10: 1059 .. 1068
+constexpr int32_t kKeyF10 = kExtendedKey + kScanF10;
+constexpr int32_t kKeyHome = kExtendedKey + kScanHome;
+constexpr int32_t kKeyUp = kExtendedKey + kScanUp;
+constexpr int32_t kKeyPgUp = kExtendedKey + kScanPgUp;
+constexpr int32_t kKeyLeft = kExtendedKey + kScanLeft;
+constexpr int32_t kKeyRight = kExtendedKey + kScanRight;
+constexpr int32_t kKeyEnd = kExtendedKey + kScanEnd;
+constexpr int32_t kKeyDown = kExtendedKey + kScanDown;
+constexpr int32_t kKeyPgDn = kExtendedKey + kScanPgDn;
+constexpr int32_t kKeyAltF1 = kExtendedKey + kScanAltF1;
+constexpr int32_t kKeyCtrlPgDn = kExtendedKey + kScanCtrlPgDn;
+constexpr int32_t kKeyCtrlHome = kExtendedKey + kScanCtrlHome;
+constexpr int32_t kKeyCtrlPgUp = kExtendedKey + kScanCtrlPgUp;
+// The characters that open the one-character chapter of their name.
+constexpr int32_t kFirstChapterCharacter = 33;
+constexpr int32_t kLastChapterCharacter = 166;
+
+// Command codes. Esc gives its key value; every other extended key (above kExtendedKey) and
+// every chapter character gives its key value too.
+constexpr int32_t kEscape = kKeyEsc;
 constexpr int32_t kFollowLink = 300;
 constexpr int32_t kPrint = 303;
 constexpr int32_t kNextButton = 304;
 constexpr int32_t kPreviousButton = 305;
 constexpr int32_t kFunctionKey1 = 309;  // F1 .. F10: 309 .. 318
-void ReadCommand(uint16_t row, int32_t& code);
-// The command code of one key value (character, or 1000 + scan code), 0 for an ignored key.
-// Alt-F1 (1104) gives 0 too: ReadCommand switches mono mode over for it.
-int32_t CommandOfKey(int32_t key_value);
+constexpr int32_t kFunctionKey10 = 318;
+
+void Browse();
+// Main-loop commands of RunPage.
+constexpr int32_t kGoBack = 0;
+constexpr int32_t kAskQuit = 3;
+[[nodiscard]] int32_t RunPage();
+// Reads keys until one gives a command, with the cursor on *row* of the window's left column;
+// the command code (never 0).
+[[nodiscard]] int32_t ReadCommand(uint16_t row);
+// The command code of one key value, 0 for an ignored key. Alt-F1 gives 0 too: ReadCommand
+// switches mono mode over for it.
+[[nodiscard]] int32_t CommandOfKey(int32_t key_value);
 void GoToChapter();
 // Pops the history (or shows "Sommaire" when it is empty).
 void GoBack();
@@ -87,17 +127,15 @@ void PaintButton(uint8_t attribute, int start);
 constexpr int kNoCell = -1;
 // Looks at *count* cells from *start* on, in the given direction, for the opening character;
 // on a match copies the label (at most 78 characters, up to the closing one) into ButtonLabel.
-void FindButton(int start, int count, bool backward, int& found);
+// The cell index of the opening character found, or kNoCell.
+[[nodiscard]] int FindButton(int start, int count, bool backward);
 extern char ButtonLabel[79];
+// One key: a character code, or the BIOS scan code of an extended key (character code 0).
+struct KeyInput {
+  uint16_t key = 0;
+  bool extended = false;
+};
 // Waits for a key or a mouse action turned into a key.
-void GetInput(uint16_t& key, bool& extended);
-
-// ---- list dialogs (keyword index, history list, printing) ----
-
-// True when the user chose a chapter (Page.link_target_position is then set).
-bool KeywordIndex();
-// True when the user chose an entry (the history is left so that going back reaches it).
-bool HistoryList();
-void PrintChapter();
+[[nodiscard]] KeyInput GetInput();
 
 }  // namespace volumina

@@ -41,8 +41,11 @@ void StartMemvVars() {
   CurrentChapter = {};
   Window = {};
   Page = {};
+  ReadBuffer.fill(0);
   History = {};
   HistoryDepth = 0;
+  CursorColumns.fill(0);
+  CursorRows.fill(0);
   CursorDepth = 0;
   ListDialogMode = false;
   PageCounter = 0;

@@ -11,30 +11,27 @@
 #include <cstdint>
 #include <string_view>
 
+#include "docformat/docformat.hpp"
+
 namespace volumina {
 
-// The version text that both the document signature and the closing screen carry.
-constexpr std::string_view kVersionText = "2.43";
-// What follows "PAGINOR V" and the version in the signature.
-constexpr std::string_view kSignatureTail = " (c) 1994 VOLUMINA.EXE";
-constexpr std::string_view kSignaturePrefix = "PAGINOR V";
-// Every stored text byte is the plain byte XOR this key.
-constexpr uint8_t kTextKey = 0xA5;
+// The document's constants (docformat), under the reader's names.
+constexpr std::string_view kVersionText = docformat::kVersionText;
+constexpr std::string_view kSignatureTail = docformat::kSignatureTail;
+constexpr std::string_view kSignaturePrefix = docformat::kSignaturePrefix;
+constexpr uint8_t kTextKey = docformat::kTextKey;
+constexpr uint32_t kSignatureSize = docformat::kSignatureSize;
+constexpr uint32_t kTableHeaderSize = docformat::kTableOffset;
+constexpr uint32_t kChapterRecordSize = docformat::kRecordSize;
+constexpr int kChapterNameLength = docformat::kNameSize;
+constexpr int kMaxLineLength = docformat::kMaxLine;
+constexpr uint8_t kEndLineMark = docformat::kEndLineMark;
 
-// The document container: signature (39 bytes), table end (4), reserved (16), then the table.
-constexpr uint32_t kSignatureSize = 39;
-constexpr uint32_t kTableHeaderSize = kSignatureSize + 4 + 16;
-constexpr uint32_t kChapterRecordSize = 66;
-constexpr int kChapterNameLength = 20;
-
-// A line of page text holds at most this many characters; the page buffer is this wide.
-constexpr int kMaxLineLength = 220;
+// The page buffer is this wide.
 constexpr int kPageColumns = 132;
 constexpr int kPageLines = 25;
 // ReadPageText reads the stored text in blocks of this size.
 constexpr uint32_t kReadBufferSize = 12288;
-// Plain first character of a chapter's end line.
-constexpr uint8_t kEndLineMark = 0xFE;
 
 // The history: entry 0 always describes "Sommaire", entries 1 to kMaxHistory are in use.
 constexpr int kMaxHistory = 50;

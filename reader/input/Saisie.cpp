@@ -33,11 +33,6 @@ constexpr std::string_view kKeyNames =
 constexpr std::array<size_t, kKeyCount> kNameStarts = {0,  2,  4,  6,  8,  10, 12, 14, 16, 18, 20,
                                                        23, 26, 30, 33, 37, 41, 45, 48, 54, 59, 62};
 
-// Scan codes of the extended keys the editor knows.
-constexpr uint16_t kScanHome = 0x47, kScanUp = 0x48, kScanPgUp = 0x49, kScanLeft = 0x4B,
-                   kScanRight = 0x4D, kScanEnd = 0x4F, kScanDown = 0x50, kScanPgDn = 0x51,
-                   kScanIns = 0x52, kScanDel = 0x53;
-
 std::array<bool, kKeyCount> key_states{};
 std::array<bool, kKeyCount> saved_key_states{};
 bool insert_mode = true;

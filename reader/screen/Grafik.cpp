@@ -100,15 +100,19 @@ FrameChars FrameStyle(int style) {
   return kFrameStyles[style - 1];
 }
 
-void DrawFrame(int top, int left, int height, int width, uint8_t upper_attribute,
-               uint8_t interior_attribute, uint8_t lower_attribute, int style, int shadow) {
+void DrawFrame(const FrameBox& box) {
   HideCursor();
-  height = std::max(height, 2);
-  width = std::max(width, 2);
+  const int top = box.top;
+  const int left = box.left;
+  const int height = std::max(box.height, 2);
+  const int width = std::max(box.width, 2);
+  const uint8_t upper_attribute = box.upper_attribute;
+  const uint8_t interior_attribute = box.interior_attribute;
+  const uint8_t lower_attribute = box.lower_attribute;
   if (left + width >= 82 || top + height >= 27) return;  // the frame must fit on the screen
   const int bottom = top + height - 1;
   const int right = left + width - 1;
-  const FrameChars f = FrameStyle(style);
+  const FrameChars f = FrameStyle(box.style);
 
   // The sides grow from the middle row outward, as the window opens on screen.
   const int middle = top + (height - 1) / 2;
@@ -120,7 +124,7 @@ void DrawFrame(int top, int left, int height, int width, uint8_t upper_attribute
       WriteRepeated(' ', r, left + 1, interior_attribute, width - 2);
       WriteRepeated(f.right, r, right, lower_attribute, 1);
     }
-    if (shadow == 1 && right + 1 <= 79) {
+    if (box.shadow && right + 1 <= 79) {
       SetCellAttribute(kShadowAttribute, right + 1, down);
       SetCellAttribute(kShadowAttribute, right + 1, up);
     }
@@ -135,7 +139,7 @@ void DrawFrame(int top, int left, int height, int width, uint8_t upper_attribute
   WriteRepeated(f.bottom, bottom, left + 1, lower_attribute, width - 2);
   WriteRepeated(f.bottom_right, bottom, right, lower_attribute, 1);
 
-  if (shadow == 1) {
+  if (box.shadow) {
     SetCellAttribute(kShadowAttribute, right + 1, bottom);  // beyond column 80: not drawn
     if (bottom + 1 <= kScreenRows) {
       for (int c = left + 1; c <= right + 1; ++c) SetCellAttribute(kShadowAttribute, c, bottom + 1);

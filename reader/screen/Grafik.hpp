@@ -36,14 +36,26 @@ FrameChars FrameStyle(int style);
 // Attribute of a shadow cell: the character under it stays, light grey on black.
 constexpr uint8_t kShadowAttribute = 0x07;
 
-// Draws a framed window of *height* rows and *width* columns (both counting the border, at
-// least 2) with its top-left corner at (top, left), and blanks its inside. The top row and the
-// left side take *upper_attribute*, the inside *interior_attribute*, the right side and the
-// bottom row *lower_attribute*. The sides are drawn from the middle row outward, then the top
-// and bottom rows. shadow = 1 adds a shadow one column right and one row below (attribute
-// 07h, side shadow only up to column 79, corner and bottom shadow up to column 80).
-// A frame that does not lie within rows 1-25 and columns 1-80 is not drawn at all.
-void DrawFrame(int top, int left, int height, int width, uint8_t upper_attribute,
-               uint8_t interior_attribute, uint8_t lower_attribute, int style, int shadow);
+// A framed window: *height* rows and *width* columns (both counting the border, at least 2)
+// with its top-left corner at (top, left). The top row and the left side take
+// *upper_attribute*, the inside *interior_attribute*, the right side and the bottom row
+// *lower_attribute*. A shadow lies one column right and one row below (attribute 07h, side
+// shadow only up to column 79, corner and bottom shadow up to column 80). The defaults are the
+// reader's message and dialog box: 7Fh above, 70h inside and below, style 1, a shadow.
+struct FrameBox {
+  int top = 1;
+  int left = 1;
+  int height = 2;
+  int width = 2;
+  uint8_t upper_attribute = 0x7F;
+  uint8_t interior_attribute = 0x70;
+  uint8_t lower_attribute = 0x70;
+  int style = 1;
+  bool shadow = true;
+};
+
+// Draws the box and blanks its inside: the sides from the middle row outward, then the top
+// and bottom rows. A box that does not lie within rows 1-25 and columns 1-80 is not drawn.
+void DrawFrame(const FrameBox& box);
 
 }  // namespace volumina

@@ -43,6 +43,32 @@ void ScrollDown(int lines, int width, int height, int x, int y);
 // Display memory of the current mode (B000h in mode 7, B800h otherwise), one word per retrace.
 void CopyScreen(ScreenImage& image, int direction);
 
+// BIOS scan codes of the extended keys the reader acts on (character code 0).
+constexpr uint16_t kScanShiftTab = 0x0F;
+constexpr uint16_t kScanAltP = 0x19;
+constexpr uint16_t kScanAltX = 0x2D;
+constexpr uint16_t kScanF1 = 0x3B;  // F1 .. F10: 3Bh .. 44h
+constexpr uint16_t kScanF10 = 0x44;
+constexpr uint16_t kScanHome = 0x47;
+constexpr uint16_t kScanUp = 0x48;
+constexpr uint16_t kScanPgUp = 0x49;
+constexpr uint16_t kScanLeft = 0x4B;
+constexpr uint16_t kScanRight = 0x4D;
+constexpr uint16_t kScanEnd = 0x4F;
+constexpr uint16_t kScanDown = 0x50;
+constexpr uint16_t kScanPgDn = 0x51;
+constexpr uint16_t kScanIns = 0x52;
+constexpr uint16_t kScanDel = 0x53;
+constexpr uint16_t kScanAltF1 = 0x68;
+constexpr uint16_t kScanCtrlPgDn = 0x76;
+constexpr uint16_t kScanCtrlHome = 0x77;
+constexpr uint16_t kScanCtrlPgUp = 0x84;
+// Character codes of the control keys the reader acts on.
+constexpr uint16_t kCharBackspace = 0x08;
+constexpr uint16_t kCharTab = 0x09;
+constexpr uint16_t kCharEnter = 0x0D;
+constexpr uint16_t kCharEsc = 0x1B;
+
 // A key reader waits for one key: *code* gets the character code, or the scan code for an
 // extended key (character code 0), and the result tells whether the key was extended.
 using KeyReader = bool (*)(uint16_t& code);

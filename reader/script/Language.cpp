@@ -131,8 +131,15 @@ void Frame(WorkingLine& line) {
     OutOfRange();
     return;
   }
-  DrawFrame(p[1], p[2], p[3], p[4], static_cast<uint8_t>(p[5]), static_cast<uint8_t>(p[6]),
-            static_cast<uint8_t>(p[7]), p[8], p[9]);
+  DrawFrame({.top = p[1],
+             .left = p[2],
+             .height = p[3],
+             .width = p[4],
+             .upper_attribute = static_cast<uint8_t>(p[5]),
+             .interior_attribute = static_cast<uint8_t>(p[6]),
+             .lower_attribute = static_cast<uint8_t>(p[7]),
+             .style = p[8],
+             .shadow = p[9] == 1});
 }
 
 void Tempo(WorkingLine& line) {
@@ -325,7 +332,13 @@ int32_t RunScript() {
 
 void ScriptError(uint16_t code) {
   const std::string number = RightAligned(line_number, 6);
-  DrawFrame(11, 10, 4, 60, kBoxUpper, kBoxInterior, kBoxInterior, 1, 1);
+  DrawFrame({.top = 11,
+             .left = 10,
+             .height = 4,
+             .width = 60,
+             .upper_attribute = kBoxUpper,
+             .interior_attribute = kBoxInterior,
+             .lower_attribute = kBoxInterior});
   WriteString(kSyntaxBoxText, 12, 12, kBoxErrorText);
   WriteString(number, 12, 39, kBoxUpper);
   if (code < std::size(kFaultTexts)) WriteString(kFaultTexts[code], 13, 12, kBoxUpper);
@@ -371,7 +384,13 @@ void ShowExecResult(std::string_view program_name, std::string_view argument_tex
   uint16_t code = 0;
   ExecuteProgram(program_name, argument_text, code);
   if (code >= kChildRan) return;
-  DrawFrame(11, 10, 3, 60, kBoxUpper, kBoxInterior, kBoxInterior, 1, 1);
+  DrawFrame({.top = 11,
+             .left = 10,
+             .height = 3,
+             .width = 60,
+             .upper_attribute = kBoxUpper,
+             .interior_attribute = kBoxInterior,
+             .lower_attribute = kBoxInterior});
   WriteString(kDosBoxText, 12, 12, kBoxErrorText);
   WriteString(RightAligned(line_number, 6), 12, 38, kBoxUpper);
   WriteString(RightAligned(code, 5), 12, 23, kBoxUpper);

@@ -7,6 +7,7 @@
 
 #include "pc/cp437.hpp"
 #include "pc/machine.hpp"
+#include "reader/core/MEMV.hpp"
 #include "reader/input/Error.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
@@ -65,7 +66,14 @@ bool RecordingKeyReader(uint16_t& code) {
 }
 
 void DrawCodePage() {
-  DrawFrame(2, 1, 18, 36, kTitleAttribute, kCardAttribute, kTitleAttribute, 1, 0);
+  DrawFrame({.top = 2,
+             .left = 1,
+             .height = 18,
+             .width = 36,
+             .upper_attribute = kTitleAttribute,
+             .interior_attribute = kCardAttribute,
+             .lower_attribute = kTitleAttribute,
+             .shadow = false});
   Write(" Page de code 437 ", 2, 4, kTitleAttribute);
   const char digits[] = "0123456789ABCDEF";
   for (int high = 0; high < 16; ++high) {
@@ -80,7 +88,14 @@ void DrawCodePage() {
 }
 
 void DrawAttributes() {
-  DrawFrame(2, 38, 10, 38, kTitleAttribute, kCardAttribute, kTitleAttribute, 1, 0);
+  DrawFrame({.top = 2,
+             .left = 38,
+             .height = 10,
+             .width = 38,
+             .upper_attribute = kTitleAttribute,
+             .interior_attribute = kCardAttribute,
+             .lower_attribute = kTitleAttribute,
+             .shadow = false});
   Write(" Attributs : fond, texte ", 2, 41, kTitleAttribute);
   const char digits[] = "0123456789ABCDEF";
   for (int background = 0; background < 8; ++background) {
@@ -97,7 +112,14 @@ void DrawFrameStyles() {
   Write("Cadres 1 à 8, avec ombre", 12, 39, kTitleAttribute);
   for (int style = 1; style <= 8; ++style) {
     const int left = 38 + 5 * (style - 1);
-    DrawFrame(13, left, 4, 4, 0x1F, 0x30, 0x13, style, 1);
+    DrawFrame({.top = 13,
+               .left = left,
+               .height = 4,
+               .width = 4,
+               .upper_attribute = 0x1F,
+               .interior_attribute = 0x30,
+               .lower_attribute = 0x13,
+               .style = style});
     WriteRepeated(static_cast<uint8_t>('0' + style), 14, left + 1, 0x3F, 1);
   }
 }
@@ -166,10 +188,7 @@ void EditTheField(char (&text)[kFieldWidth + 1]) {
 
 int Run() {
   pc::machine().boot();
-  StartSOURIS();
-  StartQvideo();
-  StartSaisie();
-  StartFonction();
+  StartModules();
   FlushKeyboard();
   InstallHandlers();
   BreakCheckOff();

@@ -26,9 +26,6 @@ constexpr uint8_t kEntryAttribute = 0x70;
 constexpr uint8_t kMarker = 0x10;
 constexpr int kPageSteps = 29;
 
-constexpr uint16_t kScanHome = 71, kScanEnd = 79, kScanUp = 72, kScanDown = 80;
-constexpr uint16_t kScanPgUp = 73, kScanPgDn = 81;
-
 // Writes entry number k (from 1) on the list row.
 using ShowEntry = std::function<void(uint32_t k)>;
 
@@ -62,15 +59,13 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
   uint32_t chosen = 0;
   for (;;) {
     ListDialogMode = true;
-    uint16_t key = 0;
-    bool extended = false;
-    GetInput(key, extended);
+    const auto [key, extended] = GetInput();
     if (!extended) {
-      if (key == 13 && selected >= 1 && selected <= count) {
+      if (key == kCharEnter && selected >= 1 && selected <= count) {
         chosen = selected;
         break;
       }
-      if (key == 27) break;
+      if (key == kCharEsc) break;
       continue;
     }
     switch (key) {
@@ -146,7 +141,7 @@ std::array<char, kChapterNameLength> ChapterName(uint32_t k) {
 }  // namespace
 
 void DrawListBox(std::string_view title) {
-  DrawFrame(4, 30, 19, 26, 0x7F, 0x7F, 0x70, 1, 1);
+  DrawFrame({.top = 4, .left = 30, .height = 19, .width = 26, .interior_attribute = 0x7F});
   WriteRepeated(' ', 5, 31, 0x0F, 24);
   WriteString(title, 5, 32, 0x0F);
   WriteRepeated(' ', 21, 31, 0x0F, 24);

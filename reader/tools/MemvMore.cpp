@@ -61,12 +61,25 @@ void DrawChapterFrame() {
   const int width = c.frame_right - c.frame_left + 1;
   if (height >= 2 && width >= 2) {
     if (MonoMode) {
-      DrawFrame(c.frame_top, c.frame_left, height, width, 0x07, 0x07, 0x0F, c.frame_style,
-                c.frame_shadow);
+      DrawFrame({.top = c.frame_top,
+                 .left = c.frame_left,
+                 .height = height,
+                 .width = width,
+                 .upper_attribute = 0x07,
+                 .interior_attribute = 0x07,
+                 .lower_attribute = 0x0F,
+                 .style = c.frame_style,
+                 .shadow = c.frame_shadow == 1});
     } else {
-      DrawFrame(c.frame_top, c.frame_left, height, width, static_cast<uint8_t>(c.upper_attribute),
-                static_cast<uint8_t>(c.text_attribute), static_cast<uint8_t>(c.lower_attribute),
-                c.frame_style, c.frame_shadow);
+      DrawFrame({.top = c.frame_top,
+                 .left = c.frame_left,
+                 .height = height,
+                 .width = width,
+                 .upper_attribute = static_cast<uint8_t>(c.upper_attribute),
+                 .interior_attribute = static_cast<uint8_t>(c.text_attribute),
+                 .lower_attribute = static_cast<uint8_t>(c.lower_attribute),
+                 .style = c.frame_style,
+                 .shadow = c.frame_shadow == 1});
     }
   }
   DrawBarLine();
@@ -88,7 +101,7 @@ void MessageBox(std::string_view text, char kind) {
   const bool waits = kind == 'E' || kind == 'e';
   if (waits) shown += "<\xD9";
   const int length = static_cast<int>(shown.size());
-  DrawFrame(11, 40 - (length + 4) / 2, 3, length + 4, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = 11, .left = 40 - (length + 4) / 2, .height = 3, .width = length + 4});
   const uint8_t attribute = (kind == 'I' || kind == 'i') ? 0x7F : 0x7C;
   const int column = 40 - length / 2;
   WriteString(shown, 12, column < 1 ? 1 : column, attribute);
@@ -131,7 +144,7 @@ void InputBox(std::string_view title, int width, int row, int centre, std::span<
   SetPointerVisible(false);
   SaveKeyStates();
   const int left = centre - (width / 2 + 2);
-  DrawFrame(row - 1, left, 5, width + 4, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = row - 1, .left = left, .height = 5, .width = width + 4});
   WriteRepeated(' ', row, left + 1, 0x00, width + 2);
   const int title_length = static_cast<int>(TextLength(title));
   WriteString(title, row, centre - title_length / 2, 0x0F);
@@ -147,7 +160,7 @@ void InputBox(std::string_view title, int width, int row, int centre, std::span<
 }
 
 void ProgressBox(std::string_view title) {
-  DrawFrame(14, 8, 5, 64, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = 14, .left = 8, .height = 5, .width = 64});
   WriteRepeated(' ', 15, 9, 0x0F, 62);
   WriteString(title, 15, 40 - static_cast<int>(TextLength(title)) / 2, 0x0F);
   WriteRepeated(' ', 17, 11, 0x0F, 58);

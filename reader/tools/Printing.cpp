@@ -186,7 +186,7 @@ void AskFileName(std::span<char> name) {
   SetPointerVisible(false);
   SaveKeyStates();
   const int left = kCentre - (kWidth / 2 + 2);
-  DrawFrame(kRow - 1, left, 5, kWidth + 4, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = kRow - 1, .left = left, .height = 5, .width = kWidth + 4});
   WriteRepeated(' ', kRow, left + 1, 0x00, kWidth + 2);
   constexpr std::string_view kTitle =
       "Fichier \x85 Cr\x82"
@@ -235,7 +235,7 @@ void PrintChapter() {
   PushCursor();
   static ScreenImage saved;
   CopyScreen(saved, 0);
-  DrawFrame(12, 20, 4, 41, 0x7F, 0x70, 0x70, 1, 1);
+  DrawFrame({.top = 12, .left = 20, .height = 4, .width = 41});
   if (MousePresent) {
     SetHorizontalRange(160, 464);
     SetVerticalRange(96, 104);

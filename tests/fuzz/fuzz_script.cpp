@@ -11,6 +11,7 @@
 #include "pc/hosts/headless.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
+#include "reader/core/MEMV.hpp"
 #include "reader/core/MemvVars.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
@@ -56,12 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   };
   pc::machine().attach_host(std::move(host));
   pc::machine().dos.set_environment({"PATH="}, "");
-  StartSOURIS();
-  StartQvideo();
-  StartSaisie();
-  StartFonction();
+  StartModules();
   ResetMouse();
-  StartMemvVars();
   StartLanguage();
   SetProgramStarter(RecordStart);
 

@@ -17,6 +17,12 @@ using testing::BootHeadless;
 using testing::CharAt;
 using testing::RowText;
 
+// A box in 1Fh everywhere.
+FrameBox Blue(FrameBox box) {
+  box.upper_attribute = box.interior_attribute = box.lower_attribute = 0x1F;
+  return box;
+}
+
 class GrafikTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,7 +77,13 @@ TEST_F(GrafikTest, WriteRepeatedRunsOntoTheNextRows) {
 }
 
 TEST_F(GrafikTest, DrawFrameWithShadow) {
-  DrawFrame(2, 10, 3, 60, 0x1F, 0x1F, 0x10, 1, 1);
+  DrawFrame({.top = 2,
+             .left = 10,
+             .height = 3,
+             .width = 60,
+             .upper_attribute = 0x1F,
+             .interior_attribute = 0x1F,
+             .lower_attribute = 0x10});
   EXPECT_EQ(CharAt(2, 10), 0xDA);
   EXPECT_EQ(CharAt(2, 11), 0xC4);
   EXPECT_EQ(CharAt(2, 69), 0xBF);
@@ -99,7 +111,7 @@ TEST_F(GrafikTest, DrawFrameWithShadow) {
 
 TEST_F(GrafikTest, ShadowKeepsTheCharactersUnderIt) {
   WriteString("OMBRE", 6, 4, 0x4E);
-  DrawFrame(2, 2, 4, 10, 0x70, 0x70, 0x70, 2, 1);
+  DrawFrame({.top = 2, .left = 2, .height = 4, .width = 10, .upper_attribute = 0x70, .style = 2});
   EXPECT_EQ(RowText(6, 4, 5), "OMBRE");
   EXPECT_EQ(AttrAt(6, 4), 0x07);
   EXPECT_EQ(AttrAt(6, 3), 0x07);
@@ -124,7 +136,14 @@ TEST_F(GrafikTest, EveryFrameStyleHasItsBoxCharacters) {
   };
   for (const auto& c : cases) {
     ClearScreen(0x0E);
-    DrawFrame(3, 5, 4, 6, 0x1F, 0x2F, 0x3F, c.style, 1);
+    DrawFrame({.top = 3,
+               .left = 5,
+               .height = 4,
+               .width = 6,
+               .upper_attribute = 0x1F,
+               .interior_attribute = 0x2F,
+               .lower_attribute = 0x3F,
+               .style = c.style});
     const std::array<uint8_t, 8> drawn = {CharAt(3, 5), CharAt(3, 10), CharAt(6, 5), CharAt(6, 10),
                                           CharAt(3, 7), CharAt(6, 7),  CharAt(4, 5), CharAt(5, 10)};
     EXPECT_EQ(drawn, c.chars) << "style " << c.style;
@@ -135,7 +154,7 @@ TEST_F(GrafikTest, EveryFrameStyleHasItsBoxCharacters) {
 }
 
 TEST_F(GrafikTest, SmallFramesAreTwoCellsAtLeast) {
-  DrawFrame(2, 2, 1, 1, 0x1F, 0x1F, 0x1F, 1, 1);
+  DrawFrame(Blue({.top = 2, .left = 2, .height = 1, .width = 1}));
   EXPECT_EQ(RowText(2, 2, 2), "\xDA\xBF");
   EXPECT_EQ(RowText(3, 2, 2), "\xC0\xD9");
   EXPECT_EQ(AttrAt(2, 4), 0x07);  // height 2: the cell beside the top-right corner is shaded too
@@ -147,7 +166,7 @@ TEST_F(GrafikTest, SmallFramesAreTwoCellsAtLeast) {
 
 TEST_F(GrafikTest, FramesAtTheScreenEdges) {
   // Right edge at column 80: frame, but no side shadow; corner shadow would be column 81.
-  DrawFrame(2, 71, 4, 10, 0x1F, 0x1F, 0x1F, 1, 1);
+  DrawFrame(Blue({.top = 2, .left = 71, .height = 4, .width = 10}));
   EXPECT_EQ(CharAt(2, 80), 0xBF);
   EXPECT_EQ(AttrAt(6, 80), 0x07);
   EXPECT_EQ(AttrAt(6, 72), 0x07);
@@ -156,7 +175,7 @@ TEST_F(GrafikTest, FramesAtTheScreenEdges) {
 
   // Right edge at column 79: corner and bottom shadow reach column 80, the side shadow does not.
   ClearScreen(0x0E);
-  DrawFrame(2, 70, 4, 10, 0x1F, 0x1F, 0x1F, 1, 1);
+  DrawFrame(Blue({.top = 2, .left = 70, .height = 4, .width = 10}));
   EXPECT_EQ(AttrAt(3, 80), 0x0E);
   EXPECT_EQ(AttrAt(4, 80), 0x0E);
   EXPECT_EQ(AttrAt(5, 80), 0x07);
@@ -164,7 +183,7 @@ TEST_F(GrafikTest, FramesAtTheScreenEdges) {
 
   // Bottom row 25: no shadow row below it.
   ClearScreen(0x0E);
-  DrawFrame(22, 2, 4, 10, 0x1F, 0x1F, 0x1F, 1, 1);
+  DrawFrame(Blue({.top = 22, .left = 2, .height = 4, .width = 10}));
   EXPECT_EQ(CharAt(25, 2), 0xC0);
   EXPECT_EQ(AttrAt(25, 12), 0x07);
   EXPECT_EQ(AttrAt(1, 3), 0x0E);
@@ -173,12 +192,13 @@ TEST_F(GrafikTest, FramesAtTheScreenEdges) {
 TEST_F(GrafikTest, FramesThatDoNotFitAreNotDrawn) {
   const pc::Machine& m = pc::machine();
   const std::vector<uint8_t> before(m.video.text_memory(), m.video.text_memory() + 4000);
-  DrawFrame(2, 72, 4, 10, 0x1F, 0x1F, 0x1F, 1, 1);
-  DrawFrame(23, 2, 4, 10, 0x1F, 0x1F, 0x1F, 1, 1);
-  DrawFrame(1, 1, 26, 80, 0x1F, 0x1F, 0x1F, 1, 0);
+  DrawFrame(Blue({.top = 2, .left = 72, .height = 4, .width = 10}));
+  DrawFrame(Blue({.top = 23, .left = 2, .height = 4, .width = 10}));
+  DrawFrame(Blue({.top = 1, .left = 1, .height = 26, .width = 80, .shadow = false}));
   const std::vector<uint8_t> after(m.video.text_memory(), m.video.text_memory() + 4000);
   EXPECT_EQ(before, after);
-  DrawFrame(1, 1, 25, 80, 0x1F, 0x1F, 0x1F, 2, 1);  // the whole screen fits
+  DrawFrame(
+      Blue({.top = 1, .left = 1, .height = 25, .width = 80, .style = 2}));  // the whole screen fits
   EXPECT_EQ(CharAt(1, 1), 0xC9);
   EXPECT_EQ(CharAt(25, 80), 0xBC);
 }
@@ -204,7 +224,7 @@ std::vector<int> RowOrderOfDrawing(testing::ProbeHost* probe, int top, int heigh
   look();
   order.clear();
   probe->on_clock = look;
-  DrawFrame(top, 5, height, 20, 0x1F, 0x1F, 0x1F, 1, 0);
+  DrawFrame(Blue({.top = top, .left = 5, .height = height, .width = 20, .shadow = false}));
   look();
   probe->on_clock = nullptr;
   return order;

@@ -134,7 +134,14 @@ TEST(Qvideo, CopyScreenRoundTrip) {
     SetVideoMode(mode);
     SetTextPointer(0, 0xFFFF, 0x7000);
     SetPointerVisible(true);
-    DrawFrame(3, 3, 10, 40, 0x1F, 0x17, 0x10, 2, 1);
+    DrawFrame({.top = 3,
+               .left = 3,
+               .height = 10,
+               .width = 40,
+               .upper_attribute = 0x1F,
+               .interior_attribute = 0x17,
+               .lower_attribute = 0x10,
+               .style = 2});
     WriteString("\x82t\x82", 5, 5, 0x1E);
     const std::vector<uint8_t> drawn = Screen();
     ScreenImage image{};
@@ -145,7 +152,8 @@ TEST(Qvideo, CopyScreenRoundTrip) {
     EXPECT_TRUE(std::equal(image.begin(), image.end(), without_pointer.begin())) << mode;
     SetPointerVisible(true);
     ClearScreen(0x4F);
-    DrawFrame(1, 1, 25, 80, 0x70, 0x70, 0x70, 1, 0);
+    DrawFrame(
+        {.top = 1, .left = 1, .height = 25, .width = 80, .upper_attribute = 0x70, .shadow = false});
     CopyScreen(image, 1);
     EXPECT_EQ(Screen(), drawn) << "mode " << mode;
   }

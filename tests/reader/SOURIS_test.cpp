@@ -32,12 +32,20 @@ TEST(Souris, ResetFindsTheDriver) {
   EXPECT_FALSE(pc::machine().mouse.pointer_shown());
 }
 
+constexpr FrameBox kBox{.top = 5,
+                        .left = 5,
+                        .height = 5,
+                        .width = 20,
+                        .upper_attribute = 0x1F,
+                        .interior_attribute = 0x1F,
+                        .lower_attribute = 0x1F};
+
 TEST(Souris, WritesKeepHideAndShowRequestsInPairs) {
   BootHeadless("");
   SetPointerVisible(true);
   EXPECT_TRUE(pc::machine().mouse.pointer_shown());
   WriteString("abc", 1, 1, 0x07);
-  DrawFrame(5, 5, 5, 20, 0x1F, 0x1F, 0x1F, 1, 1);
+  DrawFrame(kBox);
   ClearScreen(0x1F);
   EXPECT_EQ(pc::machine().mouse.hide_count(), 0);
   EXPECT_TRUE(PointerVisible());
@@ -45,7 +53,7 @@ TEST(Souris, WritesKeepHideAndShowRequestsInPairs) {
   SetPointerVisible(false);
   SetPointerVisible(false);
   for (int i = 0; i < 5; ++i) WriteString("abc", 2, 1, 0x07);
-  DrawFrame(5, 5, 5, 20, 0x1F, 0x1F, 0x1F, 1, 1);
+  DrawFrame(kBox);
   EXPECT_EQ(pc::machine().mouse.hide_count(), 1);
   SetPointerVisible(true);
   EXPECT_TRUE(pc::machine().mouse.pointer_shown());

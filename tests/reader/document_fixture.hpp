@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "docformat/docformat.hpp"
+#include "pc/little_endian.hpp"
 #include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
 #include "reader/core/MemvVars.hpp"
@@ -36,11 +38,10 @@ struct FixtureChapter {
 };
 
 inline void PutWord(std::string& s, size_t at, uint16_t v) {
-  s[at] = static_cast<char>(v & 0xFF);
-  s[at + 1] = static_cast<char>(v >> 8);
+  pc::le::put16(reinterpret_cast<uint8_t*>(&s[at]), v);
 }
 inline void PutLong(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+  pc::le::put32(reinterpret_cast<uint8_t*>(&s[at]), v);
 }
 
 // An MZ image of *length* bytes (at least 6).
@@ -70,52 +71,53 @@ inline std::string BuildDocument(
     y.resize(20, ' ');
     return x < y;
   });
-  std::string doc = image;
-  std::string head(kTableHeaderSize, '\0');
-  std::copy(signature.begin(), signature.end(), head.begin());
   const uint32_t table_start = static_cast<uint32_t>(image.size()) + kTableHeaderSize;
   const uint32_t table_end = table_start + static_cast<uint32_t>(chapters.size()) * 66;
-  PutLong(head, kSignatureSize, table_end);
-  for (int i = 0; i < 16; ++i) head[kSignatureSize + 4 + i] = '/';
-  doc += head;
+  docformat::DocumentHeader header = docformat::make_header(table_end);
+  header.signature.fill(0);  // the signature under test, cut to its 39 bytes
+  std::copy_n(signature.begin(), std::min(signature.size(), header.signature.size()),
+              header.signature.begin());
+  const auto head_bytes = docformat::encode_header(header);
+  const std::string head(head_bytes.begin(), head_bytes.end());
   std::string texts;
   std::string table;
   for (const auto& c : chapters) {
-    std::string r(66, '\0');
+    docformat::ChapterRecord r;
     std::string name = c.name;
     name.resize(20, ' ');
-    std::copy(name.begin(), name.end(), r.begin());
-    PutLong(r, 20, table_end + static_cast<uint32_t>(texts.size()));
-    r[24] = c.kind;
-    r[26] = static_cast<char>(c.background);
-    r[27] = static_cast<char>(c.frame_style);
-    r[28] = static_cast<char>(c.frame_shadow);
-    PutWord(r, 29, c.frame_top);
-    PutWord(r, 31, c.frame_left);
-    PutWord(r, 33, c.frame_bottom);
-    PutWord(r, 35, c.frame_right);
-    PutWord(r, 37, c.upper);
-    PutWord(r, 39, c.lower);
-    PutWord(r, 41, c.text_attribute);
-    PutWord(r, 43, c.selected);
-    PutWord(r, 45, c.button);
-    r[47] = static_cast<char>(c.print_allowed);
-    PutWord(r, 49, c.status_row);
-    PutWord(r, 51, c.status_column);
-    PutWord(r, 53, c.status_attribute);
-    PutWord(r, 55, c.title_row);
-    PutWord(r, 57, c.title_column);
-    PutWord(r, 59, c.title_attribute);
-    PutWord(r, 61, c.open);
-    PutWord(r, 63, c.close);
-    r[65] = static_cast<char>(c.show_delimiters);
-    table += r;
+    std::copy(name.begin(), name.end(), r.name.begin());
+    r.text_position = table_end + static_cast<uint32_t>(texts.size());
+    r.kind = static_cast<uint8_t>(c.kind);
+    r.background = c.background;
+    r.frame_style = c.frame_style;
+    r.frame_shadow = c.frame_shadow;
+    r.frame_top = c.frame_top;
+    r.frame_left = c.frame_left;
+    r.frame_bottom = c.frame_bottom;
+    r.frame_right = c.frame_right;
+    r.upper_attribute = c.upper;
+    r.lower_attribute = c.lower;
+    r.text_attribute = c.text_attribute;
+    r.selected_attribute = c.selected;
+    r.button_attribute = c.button;
+    r.print_allowed = c.print_allowed;
+    r.status_row = c.status_row;
+    r.status_column = c.status_column;
+    r.status_attribute = c.status_attribute;
+    r.title_row = c.title_row;
+    r.title_column = c.title_column;
+    r.title_attribute = c.title_attribute;
+    r.button_open = c.open;
+    r.button_close = c.close;
+    r.show_delimiters = c.show_delimiters;
+    const auto bytes = docformat::encode_record(r);
+    table.append(bytes.begin(), bytes.end());
     std::string plain = c.text;
     if (!plain.empty() && plain.back() != '\r') plain += '\r';
     if (c.add_end_line) plain += "\xFE\r";
     texts += Scramble(plain);
   }
-  return doc + table + texts;
+  return image + head + table + texts;
 }
 
 // A file that lives as long as the object.

@@ -12,6 +12,7 @@
 
 #include "pc/hosts/headless.hpp"
 #include "pc/machine.hpp"
+#include "reader/core/MEMV.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
 #include "reader/input/Saisie.hpp"
@@ -60,10 +61,7 @@ inline ProbeHost* BootHeadless(std::string_view events, bool mouse = true) {
   auto probe = std::make_unique<ProbeHost>(std::move(headless));
   ProbeHost* raw = probe.get();
   pc::machine().attach_host(std::move(probe));
-  StartSOURIS();
-  StartQvideo();
-  StartSaisie();
-  StartFonction();
+  StartModules();
   ResetMouse();
   return raw;
 }

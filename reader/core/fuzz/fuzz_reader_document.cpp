@@ -31,16 +31,12 @@ const std::string& DocumentPath() {
 
 void Boot() {
   volumina::FreePage();
-  volumina::StartMemvVars();
   pc::reset_machine();
   auto host = pc::make_headless_host("", false);
   // A box that waits for a key (a fatal error, a missing chapter) ends this input.
   host->on_starved = [](pc::Machine&) { throw Starved(); };
   pc::machine().attach_host(std::move(host));
-  volumina::StartSOURIS();
-  volumina::StartQvideo();
-  volumina::StartSaisie();
-  volumina::StartFonction();
+  volumina::StartModules();
   volumina::InitPage();
 }
 
