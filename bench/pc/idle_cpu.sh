@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CPU used by a program of the emulated PC while it waits for a key in a real terminal (tmux),
-# first in a blocking BIOS read, then in a DOS-style polling loop.
+# first in a blocking BIOS read, then in a DOS-style polling loop: CPU seconds and wakeups.
 # Usage: bench/pc/idle_cpu.sh [seconds per phase]   (build first: cmake --build build)
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -14,13 +14,18 @@ sleep 0.5
 pid=$(pgrep -n -f "$bin")
 hz=$(getconf CLK_TCK)
 cpu() { awk '{print $14 + $15}' "/proc/$pid/stat"; }
+# Wakeups: the times the process went to sleep and was woken (voluntary context switches).
+wakeups() { awk '/^voluntary_ctxt_switches/ {print $2}' "/proc/$pid/status"; }
 measure() {
-  local before after
+  local before after woken_before woken_after
   before=$(cpu)
+  woken_before=$(wakeups)
   sleep "$seconds"
   after=$(cpu)
+  woken_after=$(wakeups)
   awk -v t=$((after - before)) -v hz="$hz" -v s="$seconds" -v what="$1" \
-    'BEGIN { printf "%-22s %.3f s of CPU in %d s (%.2f%%)\n", what, t / hz, s, 100 * t / hz / s }'
+    -v w=$((woken_after - woken_before)) \
+    'BEGIN { printf "%-22s %.3f s of CPU in %d s (%.2f%%), %d wakeups\n", what, t / hz, s, 100 * t / hz / s, w }'
 }
 measure "blocking read:"
 tmux send-keys -t "$session" a

@@ -27,8 +27,9 @@
 
 namespace pc {
 
-std::string alternate_screen_enter();  // term_caps.cpp
-std::string alternate_screen_leave();
+std::string alternate_screen_leave();  // term_caps.cpp
+void forget_alternate_screen();
+std::string cursor_motion(int row, int column);
 
 namespace {
 
@@ -39,7 +40,13 @@ constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 termios saved_termios;
 bool termios_saved = false;
 volatile sig_atomic_t window_resized = 0;
-bool terminal_active = false;
+volatile sig_atomic_t stop_asked = 0;  // SIGTSTP: give the terminal back, then stop
+volatile sig_atomic_t continued = 0;   // SIGCONT: take the terminal again and repaint it
+volatile sig_atomic_t terminal_active = 0;
+volatile sig_atomic_t terminal_rows = 25;  // where an abnormal end leaves the cursor
+// Signal handlers write a byte here so that a wait for input wakes up at once; reading it
+// happens in the host, never in a handler.
+int wake_pipe[2] = {-1, -1};
 
 void write_all(const char* s, size_t n) {
   while (n > 0) {
@@ -53,22 +60,61 @@ void write_all(const char* s, size_t n) {
   }
 }
 
-// Async-signal-safe: the terminal's modes back, mouse reporting off, cursor shown, colours reset.
+void wake_up() {
+  if (wake_pipe[1] < 0) return;
+  const int saved_errno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);  // full: already awake
+  errno = saved_errno;
+}
+
+void set_blocking(bool blocking) {
+  const int flags = fcntl(STDIN_FILENO, F_GETFL);
+  if (flags < 0) return;
+  fcntl(STDIN_FILENO, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+}
+
+// Async-signal-safe, for the abnormal ends: mouse reporting off, colours reset, cursor shown
+// on the last row, the terminal's modes back. The shell's message then starts on a new line.
 void emergency_restore() {
   if (!terminal_active) return;
-  static constexpr char kReset[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\r\n";
+  terminal_active = 0;
+  static constexpr char kReset[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[";
   write_all(kReset, sizeof kReset - 1);
+  char row[16];
+  int n = 0;
+  for (int v = terminal_rows > 0 ? terminal_rows : 1; v > 0; v /= 10) row[n++] = static_cast<char>('0' + v % 10);
+  for (int i = 0; i < n / 2; ++i) std::swap(row[i], row[n - 1 - i]);
+  write_all(row, static_cast<size_t>(n));
+  write_all(";1H\r\n", 6);
+  set_blocking(true);
   if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
 }
 
 void on_fatal_signal(int sig) {
   emergency_restore();
-  terminal_active = false;
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-void on_winch(int) { window_resized = 1; }
+// The sanitizers end the process with _exit after their report: their death callback is the
+// one chance to give the terminal back. Weak, so that a build without them links too.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+void on_winch(int) {
+  window_resized = 1;
+  wake_up();
+}
+
+void on_tstp(int) {
+  stop_asked = 1;
+  wake_up();
+}
+
+void on_cont(int) {
+  continued = 1;
+  wake_up();
+}
 
 // CGA colour index -> ANSI colour index (red and blue bits swap places).
 constexpr int ansi_colour(int cga) { return (cga & 8) | ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
@@ -151,7 +197,10 @@ class TerminalHost : public Host {
     refresh();
     const std::string leave = alternate_screen_leave();
     write_all(leave.data(), leave.size());
+    // Nor do endwin and the stop and continue of a job switch screens after this.
+    forget_alternate_screen();
     clearok(curscr, TRUE);
+    terminal_rows = LINES;
     return true;
   }
 
@@ -159,24 +208,32 @@ class TerminalHost : public Host {
   uint64_t uptime_at_start_ns() const override { return uptime_at_start_ns_; }
   bool has_mouse() const override { return true; }
 
+  bool sleeps_tickless() const override { return true; }
+
   void poll(Machine& m, PollKind kind) override {
     read_input(m);
     if (kind == PollKind::mouse) apply_mouse(m);
-    if (window_resized) handle_resize(m);
+    handle_signals(m);
   }
 
   void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
-    const uint64_t now = now_ns();
-    uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
-    if (decoder_.pending()) timeout_ns = std::min<uint64_t>(timeout_ns, TermInputDecoder::kEscTimeoutNs);
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    ::poll(&p, 1, static_cast<int>((timeout_ns + 999'999) / 1'000'000));
+    int timeout_ms = -1;  // tickless: only input, a signal or a half-read key sequence wake us
+    if (deadline_ns != kNoDeadline || decoder_.pending()) {
+      const uint64_t now = now_ns();
+      uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
+      if (decoder_.pending())
+        timeout_ns = std::min<uint64_t>(timeout_ns, TermInputDecoder::kEscTimeoutNs);
+      timeout_ms = static_cast<int>((timeout_ns + 999'999) / 1'000'000);
+    }
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    ::poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     read_input(m);
-    if (window_resized) handle_resize(m);
+    handle_signals(m);
   }
 
   void present(Machine& m) override {
     if (suspended_) return;
+    if (stop_asked || continued || window_resized) return handle_signals(m);
     const Video& v = m.video;
     if (!too_small_ && v.generation() == presented_generation_) return;
     presented_generation_ = v.generation();
@@ -254,45 +311,113 @@ class TerminalHost : public Host {
     if (!terminal_active) return;
     present(m);
     write_all(kMouseOff, sizeof kMouseOff - 1);
-    // The last screen stays: curses leaves the alternate screen at its end, so enter it first;
-    // leaving it then brings back the normal screen with the cursor on its last row.
-    move(LINES - 1, 0);
-    curs_set(1);
-    refresh();
-    const std::string enter = alternate_screen_enter();
-    write_all(enter.data(), enter.size());
-    endwin();
+    // The last screen stays where it was drawn, and the shell goes on at the program's cursor,
+    // as DOS went on below a program's closing screen: nothing is printed after it.
+    int row = LINES - 1, column = 0;
+    if (m.video.text_mode() && !too_small_) {
+      row = std::min(m.video.cursor_row(), LINES - 1);
+      column = std::min(m.video.cursor_col(), COLS - 1);
+    }
+    endwin();  // colours reset, cursor shown, on the last row
+    const std::string to_cursor = cursor_motion(row, column);
+    std::fflush(stdout);
+    write_all(to_cursor.data(), to_cursor.size());
     set_blocking(true);
     if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
-    std::fputs("\r\n", stdout);
-    std::fflush(stdout);
-    terminal_active = false;
+    terminal_active = 0;
   }
 
  private:
-  static void set_blocking(bool blocking) {
-    const int flags = fcntl(STDIN_FILENO, F_GETFL);
-    if (flags < 0) return;
-    fcntl(STDIN_FILENO, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
-  }
-
   static void install_signals() {
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
       sigaction(sig, &sa, nullptr);
-    struct sigaction winch {};
-    winch.sa_handler = on_winch;
-    sigemptyset(&winch.sa_mask);
-    sigaction(SIGWINCH, &winch, nullptr);
+    const auto on = [](int sig, void (*handler)(int)) {
+      struct sigaction action {};
+      action.sa_handler = handler;
+      sigemptyset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    };
+    on(SIGWINCH, on_winch);
+    on(SIGTSTP, on_tstp);
+    on(SIGCONT, on_cont);
+    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(emergency_restore);
     std::atexit([] {
       if (terminal_active) {
         endwin();
         emergency_restore();
-        terminal_active = false;
       }
     });
+  }
+
+  void handle_signals(Machine& m) {
+    if (!stop_asked && !continued && !window_resized) return;
+    char drain[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
+    if (stop_asked) stop();
+    if (continued) take_back(m);
+    if (window_resized) handle_resize(m);
+  }
+
+  // The job is stopped (Ctrl-Z in the shell's terms, or kill -TSTP): the terminal goes back to
+  // the shell as for a child program, the process stops, and goes on here when continued.
+  void stop() {
+    stop_asked = 0;
+    if (suspended_) {
+      // A child program has the terminal: it is stopped with us and takes it back itself.
+      stop_now();
+      return;
+    }
+    move(LINES - 1, 0);
+    curs_set(1);
+    refresh();
+    write_all(kMouseOff, sizeof kMouseOff - 1);
+    def_prog_mode();
+    endwin();
+    set_blocking(true);
+    if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+    terminal_active = 0;
+    stopped_ = true;
+    stop_now();
+    continued = 1;  // whoever continued us, the terminal is taken back
+  }
+
+  static void stop_now() {
+    // Stopped the default way, so that the shell sees a job stopped by SIGTSTP.
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    struct sigaction action {};
+    action.sa_handler = on_tstp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+  }
+
+  // Continued (after a stop of ours, or a SIGSTOP from outside): raw mode and the mouse again,
+  // the size asked anew, and the whole screen drawn, whatever the shell left on the terminal.
+  void take_back(Machine& m) {
+    continued = 0;
+    if (suspended_) return;
+    if (stopped_) {
+      stopped_ = false;
+      reset_prog_mode();
+      terminal_active = 1;
+    } else {
+      reset_prog_mode();  // someone may have changed the modes while we were stopped
+    }
+    set_blocking(false);
+    write_all(kMouseOn, sizeof kMouseOn - 1);
+    after_child_ = false;
+    window_resized = 1;  // the terminal may have changed size meanwhile
+    handle_resize(m);
   }
 
   void init_pairs() {
@@ -363,7 +488,8 @@ class TerminalHost : public Host {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
       resizeterm(ws.ws_row, ws.ws_col);
-    presented_generation_ = 0;
+    terminal_rows = LINES;
+    presented_generation_ = ~uint64_t{0};
     clearok(curscr, TRUE);
     present(m);
   }
@@ -416,6 +542,7 @@ class TerminalHost : public Host {
   bool after_child_ = false;              // a child program drew on the terminal
   std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
+  bool stopped_ = false;  // stopped by SIGTSTP, the terminal given back
   TermInputDecoder decoder_{TermInputDecoder::esc_prefix_is_alt_for(std::getenv("TERM"))};
   std::deque<TermInput> mouse_queue_;
   std::deque<BiosKey> pending_keys_;
