@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "pc/hosts/headless.hpp"
-#include "pc/hosts/terminal.hpp"
-#include "pc/hosts/window.hpp"
 #include "pc/settings.hpp"
 #include "pc/snapshot.hpp"
 
@@ -51,7 +48,7 @@ void Machine::attach_host(std::unique_ptr<Host> host) {
   mouse.set_installed(host_ && host_->has_mouse());
 }
 
-void Machine::boot(bool graphics) {
+void Machine::boot(HostOpener open_host, bool graphics) {
   if (const auto version = setting("PC_DOS_VERSION")) {
     unsigned major = 0, minor = 0;
     char extra = 0;
@@ -92,27 +89,9 @@ void Machine::boot(bool graphics) {
     snapshot_path_ = *snapshot;
   }
 
-  std::unique_ptr<Host> host;
-  switch (display_) {
-    case Display::headless: {
-      const auto events = setting("PC_EVENTS");
-      host = make_headless_host_from_file(events.value_or(""));
-      break;
-    }
-    case Display::window:
-      host = make_window_host(*this);
-      if (!host) {
-        std::fprintf(stderr, "PC_DISPLAY=window: no window can be opened here\n");
-        std::exit(kExitBadSetting);
-      }
-      break;
-    case Display::terminal: {
-      bool mono = false;
-      host = make_terminal_host(*this, &mono);
-      if (!start_mode && mono) start_mode = 7;
-      break;
-    }
-  }
+  bool mono = false;
+  std::unique_ptr<Host> host = open_host(*this, display_, &mono);
+  if (!start_mode && mono) start_mode = 7;
   attach_host(std::move(host));
   if (!mouse_wanted) mouse.set_installed(false);
   if (start_mode) video.set_mode(static_cast<uint8_t>(*start_mode), &vga);
@@ -318,9 +297,12 @@ void Machine::poll_point(bool found, WaitKind kind) {
 void Machine::idle(WaitKind kind) { poll_point(false, kind); }
 
 void Machine::block(WaitKind kind) {
-  const bool tick_needed = kind == WaitKind::tick || clock_reads_ != clock_reads_at_block_ ||
-                           !vectors_[0x08].counts_only();
-  clock_reads_at_block_ = clock_reads_;
+  // Tickless only when the program did nothing between two blocks but poll: a loop that draws,
+  // works or reads a clock between its polls goes on at the next tick, as it always has.
+  const Activity activity{clock_reads_, work_count_, input_generation_, video.generation()};
+  const bool tick_needed =
+      kind == WaitKind::tick || activity != activity_at_block_ || !vectors_[0x08].counts_only();
+  activity_at_block_ = activity;
   const uint64_t deadline = (ticks_delivered_ + 1) * kTickNs;
   if (host_) {
     host_->present(*this);

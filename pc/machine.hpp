@@ -8,8 +8,8 @@
 // Polling: a keyboard or mouse poll that finds nothing new returns at once the first time in
 //   a tick; a second one within the same tick lets the host block until the next tick or input,
 //   so DOS-style polling loops use no CPU. When the program waits for input and nothing it does
-//   needs the next tick (no tick wait, a timer handler that only counts, no clock read since the
-//   last block), a host that sleeps tickless blocks until input; the ticks are delivered after.
+//   needs the next tick (no tick wait, a timer handler that only counts, nothing done since the
+//   last block but polling: no clock read, no work, no input taken, no drawing), a host that sleeps tickless blocks until input; the ticks are delivered after.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +67,11 @@ constexpr uint64_t kTickNs = 54925493;  // ns per tick, rounded
 
 enum class Display { terminal, window, headless };
 
+class Machine;
+// Opens the host of a display (pc/hosts/hosts.hpp has the program's one). A host that shows no
+// colours sets *mono: the machine then starts in mode 7.
+using HostOpener = std::unique_ptr<Host> (*)(Machine& machine, Display display, bool* mono);
+
 class Machine {
  public:
   Machine();
@@ -84,10 +89,11 @@ class Machine {
   Xms xms;
   Vga vga;
 
-  // Reads the settings (PC_DISPLAY, PC_EVENTS, PC_SNAPSHOT, PC_DOS_VERSION, PC_VIDEO_MODE,
-  // PC_MOUSE) and opens the host. `graphics` tells a program that draws in graphics modes, for
-  // which the default display is a window. A bad setting ends the program with status 2.
-  void boot(bool graphics = false);
+  // Reads the settings (PC_DISPLAY, PC_SNAPSHOT, PC_DOS_VERSION, PC_VIDEO_MODE, PC_MOUSE) and
+  // attaches the host open_host gives for the display. `graphics` tells a program that draws in
+  // graphics modes, for which the default display is a window. A bad setting ends the program
+  // with status 2.
+  void boot(HostOpener open_host, bool graphics = false);
   // Tests and tools: use this host (the machine takes it).
   void attach_host(std::unique_ptr<Host> host);
   Host* host() { return host_.get(); }
@@ -170,7 +176,12 @@ class Machine {
   uint64_t last_poll_work_ = 0;
   int64_t empty_poll_tick_ = -1;
   uint64_t clock_reads_ = 0;
-  uint64_t clock_reads_at_block_ = 0;
+  // What the program did, as of the last block.
+  struct Activity {
+    uint64_t clock_reads = 0, work = 0, input = 0, video = 0;
+    bool operator==(const Activity&) const = default;
+  };
+  Activity activity_at_block_;
   uint64_t last_present_ns_ = 0;
   std::vector<std::function<void()>> exit_procedures_;
   std::string snapshot_path_;

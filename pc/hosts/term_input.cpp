@@ -21,6 +21,7 @@ Modifiers modifiers_from(int param) {
 }
 
 std::optional<NamedKey> tilde_key(int code) {
+  // clang-format off
   switch (code) {
     case 1:
     case 7:
@@ -63,9 +64,11 @@ std::optional<NamedKey> tilde_key(int code) {
     default:
       return std::nullopt;
   }
+  // clang-format on
 }
 
 std::optional<NamedKey> letter_key(char final) {
+  // clang-format off
   switch (final) {
     case 'A':
       return NamedKey::Up;
@@ -90,6 +93,7 @@ std::optional<NamedKey> letter_key(char final) {
     default:
       return std::nullopt;
   }
+  // clang-format on
 }
 
 // A parameter's digits: saturated, as no key or mouse report needs numbers this large (a pasted

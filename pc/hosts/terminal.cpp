@@ -1,6 +1,7 @@
 #include "pc/hosts/terminal.hpp"
 
 #include "pc/cp437.hpp"
+#include "pc/hosts/term_caps.hpp"
 #include "pc/hosts/term_input.hpp"
 #include "pc/machine.hpp"
 #include "pc/settings.hpp"
@@ -26,10 +27,6 @@
 #include <string>
 
 namespace pc {
-
-std::string alternate_screen_leave();  // term_caps.cpp
-void forget_alternate_screen();
-std::string cursor_motion(int row, int column);
 
 namespace {
 
