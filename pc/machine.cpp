@@ -60,7 +60,8 @@ void Machine::boot(HostOpener open_host, bool graphics) {
   const auto display = setting("PC_DISPLAY");
   if (!display) {
     display_ = Display::terminal;
-    if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) display_ = Display::window;
+    if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
+      display_ = Display::window;
   } else if (*display == "terminal") {
     display_ = Display::terminal;
   } else if (*display == "window") {
@@ -72,20 +73,25 @@ void Machine::boot(HostOpener open_host, bool graphics) {
   }
   bool mouse_wanted = true;
   if (const auto m = setting("PC_MOUSE")) {
-    if (*m == "on") mouse_wanted = true;
-    else if (*m == "off") mouse_wanted = false;
-    else bad_setting("PC_MOUSE", *m, "on or off");
+    if (*m == "on")
+      mouse_wanted = true;
+    else if (*m == "off")
+      mouse_wanted = false;
+    else
+      bad_setting("PC_MOUSE", *m, "on or off");
   }
   std::optional<unsigned long> start_mode;
   if (setting("PC_VIDEO_MODE")) {
     const unsigned long mode = setting_number("PC_VIDEO_MODE", 3, 0, 0x13);
     if (!(mode <= 3 || mode == 7 || mode == 0x13)) {
-      bad_setting("PC_VIDEO_MODE", *setting("PC_VIDEO_MODE"), "a BIOS text mode 0-3 or 7, or 13h as 19");
+      bad_setting("PC_VIDEO_MODE", *setting("PC_VIDEO_MODE"),
+                  "a BIOS text mode 0-3 or 7, or 13h as 19");
     }
     start_mode = mode;
   }
   if (auto snapshot = setting("PC_SNAPSHOT")) {
-    if (!snapshot_format_known(*snapshot)) bad_setting("PC_SNAPSHOT", *snapshot, "a path ending in .bin, .txt or .png");
+    if (!snapshot_format_known(*snapshot))
+      bad_setting("PC_SNAPSHOT", *snapshot, "a path ending in .bin, .txt or .png");
     snapshot_path_ = *snapshot;
   }
 
@@ -231,7 +237,8 @@ uint8_t Machine::in8(uint16_t port) {
     if (!video.text_mode()) return vga.read_port(port);
     return video.read_status();
   }
-  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5) return vga.read_port(port);
+  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5)
+    return vga.read_port(port);
   return 0xFF;
 }
 
@@ -277,6 +284,7 @@ void Machine::service_point() {
 
 void Machine::poll_point(bool found, WaitKind kind) {
   deliver_ticks();
+  if (kind == WaitKind::tick) ++tick_waits_;
   const bool nothing_new =
       !found && input_generation_ == last_poll_generation_ && work_count_ == last_poll_work_;
   last_poll_generation_ = input_generation_;
@@ -299,7 +307,8 @@ void Machine::idle(WaitKind kind) { poll_point(false, kind); }
 void Machine::block(WaitKind kind) {
   // Tickless only when the program did nothing between two blocks but poll: a loop that draws,
   // works or reads a clock between its polls goes on at the next tick, as it always has.
-  const Activity activity{clock_reads_, work_count_, input_generation_, video.generation()};
+  const Activity activity{clock_reads_, tick_waits_, work_count_, input_generation_,
+                          video.generation()};
   const bool tick_needed =
       kind == WaitKind::tick || activity != activity_at_block_ || !vectors_[0x08].counts_only();
   activity_at_block_ = activity;

@@ -9,7 +9,8 @@
 //   a tick; a second one within the same tick lets the host block until the next tick or input,
 //   so DOS-style polling loops use no CPU. When the program waits for input and nothing it does
 //   needs the next tick (no tick wait, a timer handler that only counts, nothing done since the
-//   last block but polling: no clock read, no work, no input taken, no drawing), a host that sleeps tickless blocks until input; the ticks are delivered after.
+//   last block but polling: no clock read, no tick waited for, no work, no input taken, no
+//   drawing), a host that sleeps tickless blocks until input; the ticks are delivered after.
 #pragma once
 
 #include <cstdint>
@@ -176,9 +177,10 @@ class Machine {
   uint64_t last_poll_work_ = 0;
   int64_t empty_poll_tick_ = -1;
   uint64_t clock_reads_ = 0;
+  uint64_t tick_waits_ = 0;
   // What the program did, as of the last block.
   struct Activity {
-    uint64_t clock_reads = 0, work = 0, input = 0, video = 0;
+    uint64_t clock_reads = 0, tick_waits = 0, work = 0, input = 0, video = 0;
     bool operator==(const Activity&) const = default;
   };
   Activity activity_at_block_;

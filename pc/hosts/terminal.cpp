@@ -16,12 +16,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <bitset>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -80,7 +80,8 @@ void emergency_restore() {
   write_all(kReset, sizeof kReset - 1);
   char row[16];
   int n = 0;
-  for (int v = terminal_rows > 0 ? terminal_rows : 1; v > 0; v /= 10) row[n++] = static_cast<char>('0' + v % 10);
+  for (int v = terminal_rows > 0 ? terminal_rows : 1; v > 0; v /= 10)
+    row[n++] = static_cast<char>('0' + v % 10);
   for (int i = 0; i < n / 2; ++i) std::swap(row[i], row[n - 1 - i]);
   write_all(row, static_cast<size_t>(n));
   write_all(";1H\r\n", 6);
@@ -114,7 +115,9 @@ void on_cont(int) {
 }
 
 // CGA colour index -> ANSI colour index (red and blue bits swap places).
-constexpr int ansi_colour(int cga) { return (cga & 8) | ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
+constexpr int ansi_colour(int cga) {
+  return (cga & 8) | ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2);
+}
 
 // The xterm 256-colour cube entry closest to an RGB colour.
 int nearest_256(uint32_t rgb) {
@@ -123,8 +126,8 @@ int nearest_256(uint32_t rgb) {
   long best_d = -1;
   for (int i = 0; i < 216; ++i) {
     const int r = kLevels[i / 36], g = kLevels[(i / 6) % 6], b = kLevels[i % 6];
-    const long dr = r - static_cast<int>(rgb >> 16 & 255), dg = g - static_cast<int>(rgb >> 8 & 255),
-               db = b - static_cast<int>(rgb & 255);
+    const long dr = r - static_cast<int>(rgb >> 16 & 255),
+               dg = g - static_cast<int>(rgb >> 8 & 255), db = b - static_cast<int>(rgb & 255);
     const long d = dr * dr + dg * dg + db * db;
     if (best_d < 0 || d < best_d) {
       best_d = d;
@@ -133,8 +136,8 @@ int nearest_256(uint32_t rgb) {
   }
   for (int i = 0; i < 24; ++i) {
     const int v = 8 + 10 * i;
-    const long dr = v - static_cast<int>(rgb >> 16 & 255), dg = v - static_cast<int>(rgb >> 8 & 255),
-               db = v - static_cast<int>(rgb & 255);
+    const long dr = v - static_cast<int>(rgb >> 16 & 255),
+               dg = v - static_cast<int>(rgb >> 8 & 255), db = v - static_cast<int>(rgb & 255);
     const long d = dr * dr + dg * dg + db * db;
     if (d < best_d) {
       best_d = d;
@@ -178,9 +181,12 @@ class TerminalHost : public Host {
     idcok(stdscr, TRUE);
     tier_ = Tier::mono;
     if (has_colors() && start_color() == OK) {
-      if (COLORS >= 256 && COLOR_PAIRS >= 129) tier_ = Tier::colours256;
-      else if (COLORS >= 16 && COLOR_PAIRS >= 129) tier_ = Tier::colours16;
-      else if (COLORS >= 8 && COLOR_PAIRS >= 64) tier_ = Tier::colours8;
+      if (COLORS >= 256 && COLOR_PAIRS >= 129)
+        tier_ = Tier::colours256;
+      else if (COLORS >= 16 && COLOR_PAIRS >= 129)
+        tier_ = Tier::colours16;
+      else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+        tier_ = Tier::colours8;
     }
     if (tier_ != Tier::mono) init_pairs();
     *mono = tier_ == Tier::mono;
@@ -326,7 +332,8 @@ class TerminalHost : public Host {
 
  private:
   static void install_signals() {
-    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0) wake_pipe[0] = wake_pipe[1] = -1;
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+      wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
@@ -342,7 +349,8 @@ class TerminalHost : public Host {
     on(SIGWINCH, on_winch);
     on(SIGTSTP, on_tstp);
     on(SIGCONT, on_cont);
-    if (__sanitizer_set_death_callback != nullptr) __sanitizer_set_death_callback(emergency_restore);
+    if (__sanitizer_set_death_callback != nullptr)
+      __sanitizer_set_death_callback(emergency_restore);
     std::atexit([] {
       if (terminal_active) {
         endwin();
@@ -432,7 +440,8 @@ class TerminalHost : public Host {
           f = ansi_colour(fg & 7);
           b = ansi_colour(bg);
         }
-        init_pair(static_cast<short>(1 + fg + 16 * bg), static_cast<short>(f), static_cast<short>(b));
+        init_pair(static_cast<short>(1 + fg + 16 * bg), static_cast<short>(f),
+                  static_cast<short>(b));
       }
     }
   }
@@ -443,8 +452,10 @@ class TerminalHost : public Host {
     if (mono_mode) {
       // The monochrome adapter: underline for foreground 1, reverse for 70h, bright for bit 3.
       const uint8_t low = a & 0x77;
-      if (low == 0x70) attrs |= A_REVERSE;
-      else if (low == 0x00) ch = 0x20;
+      if (low == 0x70)
+        attrs |= A_REVERSE;
+      else if (low == 0x00)
+        ch = 0x20;
       if ((a & 0x07) == 0x01) attrs |= A_UNDERLINE;
       if (a & 0x08) attrs |= A_BOLD;
       if (a & 0x80) attrs |= A_BLINK;
@@ -536,7 +547,7 @@ class TerminalHost : public Host {
   uint64_t uptime_at_start_ns_;
   uint64_t presented_generation_ = ~uint64_t{0};
   bool too_small_ = false;
-  bool after_child_ = false;              // a child program drew on the terminal
+  bool after_child_ = false;               // a child program drew on the terminal
   std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
   bool stopped_ = false;  // stopped by SIGTSTP, the terminal given back

@@ -192,7 +192,8 @@ class WindowHost : public Host {
   void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
     const uint64_t now = now_ns();
     // Blinking characters and the cursor are the window's own to draw: it wakes for them.
-    if (something_blinks(m)) deadline_ns = std::min(deadline_ns, (now / kBlinkHalfPeriodNs + 1) * kBlinkHalfPeriodNs);
+    if (something_blinks(m))
+      deadline_ns = std::min(deadline_ns, (now / kBlinkHalfPeriodNs + 1) * kBlinkHalfPeriodNs);
     SDL_Event e;
     int got;
     if (deadline_ns == kNoDeadline) {
