@@ -198,11 +198,9 @@ class TerminalHost : public Host {
     // its first refresh; the host goes back to the normal one at once and draws there.
     erase();
     refresh();
-    const std::string leave = alternate_screen_leave();
-    write_all(leave.data(), leave.size());
+    leave_alternate_screen();
     // Nor do endwin and the stop and continue of a job switch screens after this.
     forget_alternate_screen();
-    clearok(curscr, TRUE);
     terminal_rows = LINES;
     return true;
   }
@@ -408,15 +406,23 @@ class TerminalHost : public Host {
 
   // Continued (after a stop of ours, or a SIGSTOP from outside): raw mode and the mouse again,
   // the size asked anew, and the whole screen drawn, whatever the shell left on the terminal.
+  static void leave_alternate_screen() {
+    const std::string leave = alternate_screen_leave();
+    write_all(leave.data(), leave.size());
+    clearok(curscr, TRUE);
+  }
+
   void take_back(Machine& m) {
     continued = 0;
     if (suspended_) return;
+    reset_prog_mode();  // after a SIGSTOP too: someone may have changed the modes meanwhile
     if (stopped_) {
       stopped_ = false;
-      reset_prog_mode();
       terminal_active = 1;
-    } else {
-      reset_prog_mode();  // someone may have changed the modes while we were stopped
+      // Curses enters the alternate screen again at its first refresh after endwin: back to
+      // the normal one, where the whole screen is drawn anew.
+      refresh();
+      leave_alternate_screen();
     }
     set_blocking(false);
     write_all(kMouseOn, sizeof kMouseOn - 1);
@@ -505,6 +511,9 @@ class TerminalHost : public Host {
   void read_input(Machine& m) {
     char buffer[512];
     for (;;) {
+      // Asked first, as the shell may have made the terminal blocking while we were stopped.
+      pollfd ready{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) break;
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
         decoder_.feed(buffer, static_cast<size_t>(n), now_ns());

@@ -76,5 +76,60 @@ wait_for "Historique"
 sleep 0.3
 literal $'\e\e[19~'
 wait_for "L'ENIGME DU MOIS"
-echo ok
+keys Escape
+sleep 0.3
+
+# Stopped (kill -TSTP, as the shell's Ctrl-Z would): the shell gets a sane terminal, no mouse
+# reporting, the normal screen; continued with fg: raw again, the mouse back, all 25 rows drawn.
+reader=$(pid_of volumina)
+kill -TSTP "$reader"
+wait_for "Stopped"
+expect_modes "mouse 000 alternate 0 cursor 1"
+terminal_is_sane
+run "clear; fg"
+wait_for "Aide F1"
+wait_for "═Sommaire"
+expect_modes "mouse 110 alternate 0 cursor 0"
+expect_line 1 "VOLUMINA"
+expect_line 13 "LES RUBRIQUES"
+expect_line 24 "1/    21"
+# A resize after the resume, below 80x25 and back: every row is drawn again.
+t resize-window -t main -x 60 -y 20
+sleep 0.5
+t resize-window -t main -x 80 -y 25
+sleep 0.5
+wait_for "Aide F1"
+expect_line 1 "VOLUMINA"
+expect_line 8 "Le hasard en boîte"
+expect_line 13 "LES RUBRIQUES"
+expect_line 24 "1/    21"
+# Stopped from outside (SIGSTOP: no chance to give the terminal back), the shell's lines written
+# over the screen, then fg: the modes taken back and every row drawn again.
+kill -STOP "$reader"
+wait_for "Stopped"
+run "fg"
+wait_for "Aide F1"
+sleep 0.5
+screen | grep -qF "Stopped" && fail "the screen was not repainted after a continue"
+expect_modes "mouse 110 alternate 0 cursor 0"
+expect_line 1 "VOLUMINA"
+expect_line 13 "LES RUBRIQUES"
+keys M-x
+wait_for "Voulez-vous quitter ?"
+literal o
+gone "$reader"
+expect_modes "mouse 000 alternate 0 cursor 1"
+terminal_is_sane
+
+# A crash: the terminal is given back all the same (modes, mouse reporting, cursor shown).
+for signal in SEGV:139 ABRT:134 TERM:143; do
+  run "clear; volumina; echo \"[exit \$?]\""
+  reader=$(pid_of volumina)
+  wait_for "Une touche ou un clic"
+  kill -"${signal%:*}" "$reader"
+  gone "$reader"
+  wait_for "[exit ${signal#*:}]"
+  expect_modes "mouse 000 alternate 0 cursor 1"
+  terminal_is_sane
+done
 echo ok
