@@ -271,7 +271,10 @@ class TerminalHost : public Host {
       if (line_forced) touchline(stdscr, r, 1);
     }
     if (after_child_ && after_child_written_.all()) after_child_ = false;
-    if (v.cursor_visible() && v.text_mode()) {
+    // A hidden cursor is left where the last write put it: moving it would cost bytes for nothing.
+    const bool cursor_shown = v.cursor_visible() && v.text_mode();
+    leaveok(stdscr, cursor_shown ? FALSE : TRUE);
+    if (cursor_shown) {
       move(v.cursor_row(), v.cursor_col());
       const int height = v.cursor_end() - v.cursor_start();
       curs_set(height >= 3 ? 2 : 1);
