@@ -33,6 +33,14 @@ gone() {  # waits until process $1 has ended
   fail "process $1 did not end"
 }
 
+# The shell's terminal modes: canonical and echoing again (the line typed shows the marker only
+# split, so that the wait is for the output).
+sane() {
+  run "clear; stty -a | tr ' ;' '\n\n' | grep -xE -- '-?(icanon|echo)' | tr '\n' ' '; echo '[modes' 'shown]'"
+  wait_for "[modes shown]"
+  screen | grep -qE '^icanon echo \[modes shown\]' || fail "the terminal was not restored (echo, canonical mode)"
+}
+
 start_shell
 
 # The closing screen: rows 1-25 as the headless run leaves them, the cursor on the program's.
@@ -63,7 +71,7 @@ cursor=$(t display -p -t main '#{cursor_x} #{cursor_y}')
 expect_modes "mouse 000 alternate 0 cursor 1"
 keys C-c
 sleep 0.2
-terminal_is_sane
+sane
 
 # Esc, then F8 in the same write: Esc closes the history list, F8 opens its chapter.
 run "clear; volumina"
@@ -85,7 +93,7 @@ reader=$(pid_of volumina)
 kill -TSTP "$reader"
 wait_for "Stopped"
 expect_modes "mouse 000 alternate 0 cursor 1"
-terminal_is_sane
+sane
 run "clear; fg"
 wait_for "Aide F1"
 wait_for "═Sommaire"
@@ -119,7 +127,7 @@ wait_for "Voulez-vous quitter ?"
 literal o
 gone "$reader"
 expect_modes "mouse 000 alternate 0 cursor 1"
-terminal_is_sane
+sane
 
 # A crash: the terminal is given back all the same (modes, mouse reporting, cursor shown).
 for signal in SEGV:139 ABRT:134 TERM:143; do
@@ -130,6 +138,6 @@ for signal in SEGV:139 ABRT:134 TERM:143; do
   gone "$reader"
   wait_for "[exit ${signal#*:}]"
   expect_modes "mouse 000 alternate 0 cursor 1"
-  terminal_is_sane
+  sane
 done
 echo ok
