@@ -326,7 +326,9 @@ TEST(Tickless, OnlyAPureInputWaitSleepsThroughTicks) {
     } while (r.zero);
     const int index = static_cast<int>(c.between);
     EXPECT_EQ(host->tickless_waits > 0, c.tickless) << index;
-    if (c.tickless) EXPECT_LE(host->timed_waits, 1) << index;  // the first block only
+    if (c.tickless) {
+      EXPECT_LE(host->timed_waits, 1) << index;  // the first block only
+    }
     EXPECT_EQ(static_cast<uint64_t>(counted_ticks), m.ticks_delivered()) << index;
     EXPECT_EQ(m.ticks_delivered(), host->now_ns() / kTickNs) << index;
   }
