@@ -4,6 +4,7 @@
 #include "pc/hosts/term_caps.hpp"
 #include "pc/hosts/term_graphics.hpp"
 #include "pc/hosts/term_input.hpp"
+#include "pc/hosts/term_output.hpp"
 #include "pc/machine.hpp"
 #include "pc/settings.hpp"
 
@@ -27,6 +28,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace pc {
 
@@ -196,6 +198,13 @@ class TerminalHost : public Host {
     }
     if (tier_ != Tier::mono) init_pairs();
     *mono = tier_ == Tier::mono;
+    // Text goes out through the host's own writer where the terminal takes its sequences: curses
+    // resets the colours after every refresh and spends an escape on each colour.
+    TermOutputCaps caps;
+    direct_ = takes_ansi_output(&caps.back_colour_erase, &caps.erase_characters,
+                                &caps.cursor_hidden, &caps.cursor_normal, &caps.cursor_tall);
+    output_ = TermOutput(caps);
+    output_.resize(LINES, COLS);
     write_all(kMouseOn, sizeof kMouseOn - 1);
     const int flags = fcntl(STDIN_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
@@ -270,10 +279,12 @@ class TerminalHost : public Host {
       origin_col_ = origin_col;
       erase();
       clearok(curscr, TRUE);
+      output_.invalidate();
     }
     const auto written = m.video.take_written();
     const int cols = v.columns();
     const bool mono_mode = v.mode() == 7 || tier_ == Tier::mono;
+    if (direct_) return present_text(m, written, mono_mode);
     // After a child program the terminal shows what it left: only the cells the program writes
     // again are drawn, and drawn even where curses believes they already show the same.
     if (after_child_) after_child_written_ |= written;
@@ -312,11 +323,12 @@ class TerminalHost : public Host {
   void suspend(Machine& m) override {
     present(m);
     // The child starts where the program's cursor is, as on DOS.
-    if (m.video.text_mode())
-      move(std::min(origin_row_ + m.video.cursor_row(), LINES - 1),
-           std::min(origin_col_ + m.video.cursor_col(), COLS - 1));
-    curs_set(1);
-    refresh();
+    int row = LINES - 1, column = 0;
+    if (m.video.text_mode()) {
+      row = std::min(origin_row_ + m.video.cursor_row(), LINES - 1);
+      column = std::min(origin_col_ + m.video.cursor_col(), COLS - 1);
+    }
+    park_cursor(row, column);
     write_all(kMouseOff, sizeof kMouseOff - 1);
     // Only the terminal's modes go back to the shell's: leaving curses would leave the screen.
     def_prog_mode();
@@ -332,6 +344,8 @@ class TerminalHost : public Host {
     write_all(kMouseOn, sizeof kMouseOn - 1);
     if (!showing_text_) write_all(kAnyMotionOn, sizeof kAnyMotionOn - 1);
     // What the child drew stays on the terminal until the program draws again.
+    output_.forget_cells();
+    output_.forget_state();
     after_child_ = true;
     after_child_written_.reset();
     m.video.take_written();
@@ -407,9 +421,7 @@ class TerminalHost : public Host {
       stop_now();
       return;
     }
-    move(LINES - 1, 0);
-    curs_set(1);
-    refresh();
+    park_cursor(LINES - 1, 0);
     write_all(kMouseOff, sizeof kMouseOff - 1);
     def_prog_mode();
     endwin();
@@ -461,6 +473,82 @@ class TerminalHost : public Host {
     after_child_ = false;
     window_resized = 1;  // the terminal may have changed size meanwhile
     handle_resize(m);
+  }
+
+  // The cursor shown at (row, column) before someone else has the terminal.
+  void park_cursor(int row, int column) {
+    if (direct_ && showing_text_) {
+      const std::string out = output_.park(row, column);
+      write_all(out.data(), out.size());
+      return;
+    }
+    move(row, column);
+    curs_set(1);
+    refresh();
+  }
+
+  int text_colour(int cga) const {
+    if (tier_ == Tier::colours256) return nearest_256(kCga[cga]);
+    if (tier_ == Tier::colours16) return ansi_colour(cga);
+    return ansi_colour(cga & 7);
+  }
+
+  // A PC cell as the terminal shows it, as put_cell draws it through curses.
+  TermCell text_cell(uint8_t ch, uint8_t a, bool mono_mode) const {
+    TermCell cell;
+    if (mono_mode) {
+      const uint8_t low = a & 0x77;
+      if (low == 0x70)
+        cell.flags |= TermCell::kReverse;
+      else if (low == 0x00)
+        ch = 0x20;
+      if ((a & 0x07) == 0x01) cell.flags |= TermCell::kUnderline;
+      if (a & 0x08) cell.flags |= TermCell::kBold;
+      if (a & 0x80) cell.flags |= TermCell::kBlink;
+      if (tier_ != Tier::mono) cell.fg = 7, cell.bg = 0;  // curses' pair 0
+    } else {
+      const int fg = a & 15, bg = (a >> 4) & 7;
+      cell.fg = static_cast<int16_t>(text_colour(fg));
+      cell.bg = static_cast<int16_t>(text_colour(bg));
+      if (tier_ == Tier::colours8 && (fg & 8)) cell.flags |= TermCell::kBold;
+      if (a & 0x80) cell.flags |= TermCell::kBlink;
+    }
+    cell.ch = static_cast<char32_t>(cp437::kToUnicode[ch]);
+    return cell;
+  }
+
+  void present_text(Machine& m, const std::bitset<2000>& written, bool mono_mode) {
+    const Video& v = m.video;
+    const size_t size = static_cast<size_t>(LINES * COLS);
+    TermCell margin;
+    if (tier_ != Tier::mono) margin.fg = 7, margin.bg = 0;
+    want_.assign(size, margin);
+    if (after_child_) {
+      after_child_written_ |= written;
+      keep_.assign(size, true);
+    }
+    const int cols = v.columns();
+    for (int r = 0; r < Video::kRows; ++r)
+      for (int c = 0; c < 80; ++c) {
+        const size_t at = static_cast<size_t>((origin_row_ + r) * COLS + origin_col_ + c);
+        uint8_t ch = 0x20, a = 0x07;
+        if (c < cols) {
+          ch = v.char_at(r, c);
+          a = v.attr_at(r, c);
+        }
+        want_[at] = text_cell(ch, a, mono_mode);
+        if (after_child_) keep_[at] = !after_child_written_[static_cast<size_t>(r * 80 + c)];
+      }
+    const bool keeping = after_child_;
+    if (after_child_ && after_child_written_.all()) after_child_ = false;
+    int row = -1, column = 0;
+    if (v.cursor_visible()) {
+      row = origin_row_ + v.cursor_row();
+      column = origin_col_ + v.cursor_col();
+    }
+    const std::string out = output_.frame(want_, keeping ? &keep_ : nullptr, row, column,
+                                          v.cursor_end() - v.cursor_start() >= 3);
+    write_all(out.data(), out.size());
   }
 
   void init_pairs() {
@@ -524,6 +612,8 @@ class TerminalHost : public Host {
   void show_too_small() {
     too_small_ = true;
     erase();
+    clearok(curscr, TRUE);  // curses does not know what the host's own writer left
+    output_.invalidate();
     curs_set(0);
     mvaddstr(0, 0, "Agrandissez la fenêtre : 80 x 25 caractères au moins.");
     refresh();
@@ -534,6 +624,7 @@ class TerminalHost : public Host {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
       resizeterm(ws.ws_row, ws.ws_col);
+    output_.resize(LINES, COLS);
     terminal_rows = LINES;
     presented_generation_ = ~uint64_t{0};
     presented_vga_generation_ = ~uint64_t{0};
@@ -599,6 +690,7 @@ class TerminalHost : public Host {
     showing_text_ = text;
     erase();
     clearok(curscr, TRUE);
+    output_.invalidate();
     presented_generation_ = ~uint64_t{0};
     presented_vga_generation_ = ~uint64_t{0};
     origin_row_ = origin_col_ = -1;
@@ -768,7 +860,11 @@ class TerminalHost : public Host {
   bool after_child_ = false;               // a child program drew on the terminal
   std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
-  bool stopped_ = false;                   // stopped by SIGTSTP, the terminal given back
+  bool stopped_ = false;  // stopped by SIGTSTP, the terminal given back
+  bool direct_ = false;   // text through output_, not curses
+  TermOutput output_;
+  std::vector<TermCell> want_;
+  std::vector<bool> keep_;                 // after a child program: the cells left as it drew them
   int origin_row_ = -1, origin_col_ = -1;  // where the PC's text screen starts
   bool showing_text_ = true;
   uint64_t presented_vga_generation_ = ~uint64_t{0};
