@@ -58,6 +58,8 @@ void Machine::boot(HostOpener open_host, bool graphics) {
     dos.set_version(static_cast<uint8_t>(major), static_cast<uint8_t>(minor));
   }
   const auto display = setting("PC_DISPLAY");
+  graphics_program_ = graphics;
+  display_named_ = display.has_value();
   if (!display) {
     display_ = Display::terminal;
     if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))

@@ -83,7 +83,7 @@ keys C-PPage
 wait_for "Historique"
 sleep 0.3
 literal $'\e\e[19~'
-wait_for "L'ENIGME DU MOIS"
+wait_for "NIGME DU MOIS"
 keys Escape
 sleep 0.3
 
