@@ -59,6 +59,11 @@ void TermOutput::resize(int rows, int columns) {
 
 void TermOutput::forget_cells() { known_.assign(shown_.size(), false); }
 
+void TermOutput::forget_row(int row) {
+  if (row < 0 || row >= rows_) return;
+  std::fill_n(known_.begin() + row * columns_, columns_, false);
+}
+
 void TermOutput::forget_state() {
   row_ = column_ = -1;
   sgr_known_ = false;

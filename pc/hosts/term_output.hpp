@@ -34,8 +34,9 @@ class TermOutput {
   // A terminal of this size whose content is unknown: the next frame clears it first.
   void resize(int rows, int columns);
   void invalidate() { cleared_ = false; }
-  // Every cell unknown, the terminal not cleared (a child program drew on it).
+  // Every cell unknown, the terminal not cleared (a child program drew on it); or one row.
   void forget_cells();
+  void forget_row(int row);
   // Someone else wrote to the terminal: its cursor and colours are unknown.
   void forget_state();
 

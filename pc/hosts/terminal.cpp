@@ -374,9 +374,8 @@ class TerminalHost : public Host {
       row = std::min(std::max(origin_row_, 0) + m.video.cursor_row(), LINES - 1);
       column = std::min(std::max(origin_col_, 0) + m.video.cursor_col(), COLS - 1);
     }
-    endwin();  // colours reset, cursor shown, on the last row
-    const std::string to_cursor = cursor_motion(row, column);
-    write_all(to_cursor.data(), to_cursor.size());
+    endwin();
+    after_endwin(row, column);
     // What the program printed after its last screen goes where its cursor is, as on DOS.
     std::fflush(stdout);
     set_blocking(true);
@@ -437,6 +436,7 @@ class TerminalHost : public Host {
     write_all(kMouseOff, sizeof kMouseOff - 1);
     def_prog_mode();
     endwin();
+    after_endwin(LINES - 1, 0);
     set_blocking(true);
     if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
     terminal_active = 0;
@@ -485,6 +485,22 @@ class TerminalHost : public Host {
     after_child_ = false;
     window_resized = 1;  // the terminal may have changed size meanwhile
     handle_resize(m);
+  }
+
+  // Curses' end clears the last row and may put the cursor back where the program started: the
+  // row drawn again, the cursor shown at (row, column), the colours the shell's.
+  void after_endwin(int row, int column) {
+    std::string out;
+    if (direct_ && showing_text_ && !too_small_ &&
+        want_.size() == static_cast<size_t>(LINES * COLS)) {
+      output_.forget_state();
+      output_.forget_row(LINES - 1);
+      out = output_.frame(want_, nullptr, row, column, false);
+      out += "\x1b[0m";
+    } else {
+      out = cursor_motion(row, column);
+    }
+    write_all(out.data(), out.size());
   }
 
   // The cursor shown at (row, column) before someone else has the terminal.

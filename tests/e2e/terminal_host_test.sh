@@ -92,6 +92,9 @@ sleep 0.3
 reader=$(pid_of volumina)
 kill -TSTP "$reader"
 wait_for "Stopped"
+# The shell goes on below the last row, as after a program's end: the screen is left as drawn.
+expect_line 23 "Aide F1"
+expect_line 24 "Stopped"
 expect_modes "mouse 000 alternate 0 cursor 1"
 sane
 run "clear; fg"
