@@ -10,11 +10,6 @@ std::string alternate_screen_leave() {
   return (s == nullptr || s == reinterpret_cast<char*>(-1)) ? std::string() : std::string(s);
 }
 
-void forget_alternate_screen() {
-  enter_ca_mode = nullptr;
-  exit_ca_mode = nullptr;
-}
-
 std::string cursor_motion(int row, int column) {
   if (cursor_address == nullptr) return std::string();
   const char* s = tiparm(cursor_address, row, column);

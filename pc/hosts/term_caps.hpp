@@ -9,9 +9,6 @@ namespace pc {
 // Valid once curses has read the terminal's entry.
 // The terminal's string to leave its alternate screen (empty when it has none).
 std::string alternate_screen_leave();
-// Curses switches to the alternate screen when it starts, ends, stops and continues; without
-// these strings it keeps to the one screen the host draws on.
-void forget_alternate_screen();
 // The terminal's sequence that puts the cursor at a row and column (0-based; empty without one).
 std::string cursor_motion(int row, int column);
 

@@ -226,8 +226,6 @@ class TerminalHost : public Host {
     erase();
     refresh();
     leave_alternate_screen();
-    // Nor do endwin and the stop and continue of a job switch screens after this.
-    forget_alternate_screen();
     terminal_rows = LINES;
     return true;
   }
