@@ -222,7 +222,7 @@ const uint8_t* StoredBytes(uint32_t start, size_t size) {
 
 }  // namespace
 
-void ReadPageText(uint16_t file) {
+void ReadPageText(uint16_t file, FirstWindow first_window) {
   ReleaseStore();
   auto& dos = pc::machine().dos;
   const pc::DosResult here = dos.seek(file, 0, pc::SeekFrom::current);
@@ -244,12 +244,32 @@ void ReadPageText(uint16_t file) {
     const size_t used = IndexLines(block, have, 0, at, result);
     if (result == LineResult::no_memory) return OutOfMemory();
     ShowProgress(shown);
-    if (result == LineResult::end || at_end) {
-      // The block stays as it is: the chapter's last lines are in it.
+    // The block is the chapter's bytes [at, at + have): lines are read from it from now on.
+    store.block_at = at;
+    store.block_size = have;
+    if (result == LineResult::end || at_end) return;  // the chapter's last lines stay in it
+    if (first_window.draw != nullptr && store.lines >= first_window.lines) {
+      first_window.draw();
+      first_window.draw = nullptr;
+      // Drawing may have read lines from elsewhere in the file: the block and the file's
+      // position go back to where the scan was.
+      const uint64_t resume = uint64_t{store.base} + at;
+      bool back = resume <= static_cast<uint64_t>(INT32_MAX) &&
+                  dos.seek(file, static_cast<int32_t>(resume), pc::SeekFrom::start).ok();
+      if (back && (store.block_at != at || store.block_size != have)) {
+        const pc::DosResult again = dos.read(file, block, static_cast<uint32_t>(have));
+        back = again.ok() && again.value == have;
+      } else if (back) {
+        back = dos.seek(file, static_cast<int32_t>(have), pc::SeekFrom::current).ok();
+      }
+      if (!back) {
+        store.block_size = 0;
+        break;
+      }
       store.block_at = at;
       store.block_size = have;
-      return;
     }
+    store.block_size = 0;  // the scan moves the block on
     std::memmove(block, block + used, have - used);
     at += static_cast<uint32_t>(used);
     have -= used;

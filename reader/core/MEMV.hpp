@@ -49,8 +49,9 @@ bool ReadChapterRecord(uint32_t number, uint32_t& position);
 // Shows the chapter of LookupRecord whose text is at *position*: its background chapter first,
 // then its text, frame and window. Releases the page of the chapter leaving the screen.
 void OpenChapter(uint32_t position);
-// Makes LookupRecord current and reads its text into the page.
-void LoadChapterText(uint32_t position);
+// Makes LookupRecord current and reads its text into the page; a framed (page) chapter shows
+// its frame and first window as soon as their lines are read.
+void LoadChapterText(uint32_t position, bool framed = false);
 
 // ---- page view and navigation ----
 

@@ -58,8 +58,15 @@ TEST_F(ScrollingTest, LinesOnTheFirstScreen) {
     const char* why;
   };
   const std::vector<Case> cases = {
-      {l220 + "b\rc", true, {"aaaaaaaaaaaa", "b", "c"}, "     1/     3", "221 characters: 220 and 1"},
-      {l220 + "\rc", true, {"aaaaaaaaaaaa", "", "c"}, "     1/     3",
+      {l220 + "b\rc",
+       true,
+       {"aaaaaaaaaaaa", "b", "c"},
+       "     1/     3",
+       "221 characters: 220 and 1"},
+      {l220 + "\rc",
+       true,
+       {"aaaaaaaaaaaa", "", "c"},
+       "     1/     3",
        "220 characters and CR: the CR ends an empty line"},
       {"un\r\r", true, {"un", ""}, "     1/     2", "an empty last line counts"},
       {"\xFE\r\xFE"
@@ -68,9 +75,15 @@ TEST_F(ScrollingTest, LinesOnTheFirstScreen) {
        {"un", "deux"},
        "     1/     2",
        "end lines before the first line are skipped"},
-      {"un\rdeux\r\xFE\rtrois", true, {"un", "deux"}, "     1/     2",
+      {"un\rdeux\r\xFE\rtrois",
+       true,
+       {"un", "deux"},
+       "     1/     2",
        "an end line in the text ends the chapter"},
-      {"un\rdeux\rtrois", false, {"un", "deux"}, "     1/     3",
+      {"un\rdeux\rtrois",
+       false,
+       {"un", "deux"},
+       "     1/     3",
        "without an end line the end of the file ends the chapter, and its last line is the "
        "list's tail, which the window never shows"},
   };
@@ -91,8 +104,9 @@ TEST_F(ScrollingTest, TheTopNumberChoosesTheFirstRow) {
     const char* first_row;
     const char* status;
   };
-  for (const Case& c : {Case{30, "ligne 30", "    30/    60"}, Case{60, "ligne 60", "    60/    60"},
-                        Case{61, "ligne 1", "     1/    60"}}) {
+  for (const Case& c :
+       {Case{30, "ligne 30", "    30/    60"}, Case{60, "ligne 60", "    60/    60"},
+        Case{61, "ligne 1", "     1/    60"}}) {
     file_ = std::make_unique<TempFile>(
         BuildDocument(MzImage(512), {{.name = "Sommaire", .text = Numbered(60)}}));
     OpenFixture("", file_->path());
