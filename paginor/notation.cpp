@@ -236,8 +236,16 @@ bool decode(std::string_view text, uint32_t first_column, std::string& out,
 std::string encode_line(std::string_view bytes, bool keep_if_blank) {
   std::string out;
   out.reserve(bytes.size() + 8);
+  append_encoded_line(out, bytes, keep_if_blank);
+  return out;
+}
+
+void append_encoded_line(std::string& out, std::string_view bytes, bool keep_if_blank) {
   const size_t n = bytes.size();
-  if (n == 0) return keep_if_blank ? "{}" : "";
+  if (n == 0) {
+    if (keep_if_blank) out += "{}";
+    return;
+  }
   for (size_t k = 0; k < n; ++k) {
     const uint8_t b = static_cast<uint8_t>(bytes[k]);
     // Fast path: a run of printable ASCII that neither starts the line nor ends it with a blank.
@@ -280,7 +288,6 @@ std::string encode_line(std::string_view bytes, bool keep_if_blank) {
       out += hex_byte(b);
     }
   }
-  return out;
 }
 
 std::string encode_value(std::string_view bytes) {

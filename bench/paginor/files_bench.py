@@ -4,10 +4,11 @@
 The document: 10,000 chapters of 100 lines (about 55 MB of sources). Each round, after a
 warm-up round, runs `paginor bind` (sources to a bound reader), `paginor extract` (the bound
 reader back to a source) and `cp` of the bound reader, and takes each one's wall time and peak
-resident memory (getrusage of the child). Both paginor steps are checked: the bound copy lists
+resident memory (/usr/bin/time). Both paginor steps are checked: the bound copy lists
 every chapter and the extracted source binds again to the same bytes. Figures are medians with
 the spread (min-max); speed is the bound file's size over the time, beside cp's.
 
+Needs /usr/bin/time (tools/setup.sh installs it).
 Usage: bench/paginor/files_bench.py [--bin DIR] [--rounds N]   (build first: cmake --build build)
 """
 import argparse, filecmp, os, shutil, statistics, subprocess, sys, tempfile, time
@@ -33,15 +34,14 @@ def source_text(chapters=10000, lines=100):
     return "".join(parts)
 
 
-def run(argv):
-    """Wall seconds and peak resident MB of one child run."""
+def run(argv, peak_file):
+    """Wall seconds and peak resident MB of one run. The peak comes from /usr/bin/time: a
+    child started from this script would count the script's own memory in its peak."""
     start = time.perf_counter()
-    pid = os.spawnv(os.P_NOWAIT, argv[0], argv)
-    _, status, usage = os.wait4(pid, 0)
+    subprocess.check_call(["/usr/bin/time", "-q", "-f", "%M", "-o", peak_file] + argv)
     seconds = time.perf_counter() - start
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise RuntimeError("%s failed (%d)" % (" ".join(argv), os.waitstatus_to_exitcode(status)))
-    return seconds, usage.ru_maxrss / 1024
+    with open(peak_file) as f:
+        return seconds, int(f.read().split()[-1]) / 1024
 
 
 def main():
@@ -69,7 +69,7 @@ def main():
         figures = {}
         for round_ in range(args.rounds + 1):
             for name, argv in steps.items():
-                seconds, peak = run(argv)
+                seconds, peak = run(argv, os.path.join(work, "peak"))
                 if round_ > 0:  # round 0 fills the page cache
                     figures.setdefault(name, []).append((seconds, peak))
         # The work really done: every chapter bound, and the extracted source binds back to the
@@ -78,8 +78,8 @@ def main():
                                 check=True).stdout
         if listed.count('"Chapitre ') != 10000:
             raise RuntimeError("the bound reader does not list every chapter")
-        run([paginor, "bind", "-q", os.path.join(out, "document.pag"), "--reader", reader, "-o",
-             again])
+        subprocess.check_call([paginor, "bind", "-q", os.path.join(out, "document.pag"), "--reader",
+                               reader, "-o", again])
         if not filecmp.cmp(bound, again, shallow=False):
             raise RuntimeError("the extracted source does not bind back to the same document")
         size = os.path.getsize(bound)
