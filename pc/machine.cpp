@@ -58,9 +58,12 @@ void Machine::boot(HostOpener open_host, bool graphics) {
     dos.set_version(static_cast<uint8_t>(major), static_cast<uint8_t>(minor));
   }
   const auto display = setting("PC_DISPLAY");
+  graphics_program_ = graphics;
+  display_named_ = display.has_value();
   if (!display) {
     display_ = Display::terminal;
-    if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) display_ = Display::window;
+    if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
+      display_ = Display::window;
   } else if (*display == "terminal") {
     display_ = Display::terminal;
   } else if (*display == "window") {
@@ -72,20 +75,25 @@ void Machine::boot(HostOpener open_host, bool graphics) {
   }
   bool mouse_wanted = true;
   if (const auto m = setting("PC_MOUSE")) {
-    if (*m == "on") mouse_wanted = true;
-    else if (*m == "off") mouse_wanted = false;
-    else bad_setting("PC_MOUSE", *m, "on or off");
+    if (*m == "on")
+      mouse_wanted = true;
+    else if (*m == "off")
+      mouse_wanted = false;
+    else
+      bad_setting("PC_MOUSE", *m, "on or off");
   }
   std::optional<unsigned long> start_mode;
   if (setting("PC_VIDEO_MODE")) {
     const unsigned long mode = setting_number("PC_VIDEO_MODE", 3, 0, 0x13);
     if (!(mode <= 3 || mode == 7 || mode == 0x13)) {
-      bad_setting("PC_VIDEO_MODE", *setting("PC_VIDEO_MODE"), "a BIOS text mode 0-3 or 7, or 13h as 19");
+      bad_setting("PC_VIDEO_MODE", *setting("PC_VIDEO_MODE"),
+                  "a BIOS text mode 0-3 or 7, or 13h as 19");
     }
     start_mode = mode;
   }
   if (auto snapshot = setting("PC_SNAPSHOT")) {
-    if (!snapshot_format_known(*snapshot)) bad_setting("PC_SNAPSHOT", *snapshot, "a path ending in .bin, .txt or .png");
+    if (!snapshot_format_known(*snapshot))
+      bad_setting("PC_SNAPSHOT", *snapshot, "a path ending in .bin, .txt or .png");
     snapshot_path_ = *snapshot;
   }
 
@@ -102,8 +110,10 @@ void Machine::int86(uint8_t n, Regs& regs) {
     case 0x10:
       service_point();
       if (regs.ah() == 0x00 && !Video::is_text_mode(regs.al() & 0x7F) &&
-          (!host_ || !host_->shows_graphics()))
+          (!host_ || !host_->shows_graphics())) {
+        if (host_) host_->graphics_refused();
         break;  // a display that cannot show the mode: the mode stays as it was
+      }
       video.bios(regs, vga);
       if (regs.ah() == 0x00) mouse.forget_saved_cell();
       break;
@@ -231,7 +241,8 @@ uint8_t Machine::in8(uint16_t port) {
     if (!video.text_mode()) return vga.read_port(port);
     return video.read_status();
   }
-  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5) return vga.read_port(port);
+  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5)
+    return vga.read_port(port);
   return 0xFF;
 }
 
