@@ -121,6 +121,39 @@ TEST_F(ScrollingTest, TheTopNumberChoosesTheFirstRow) {
   }
 }
 
+// A chapter of several blocks shows its first window before the rest is read; the screen it
+// ends with is the one a whole load gives, whatever line the window starts at.
+TEST_F(ScrollingTest, ALongChapterOpensAtItsTopNumber) {
+  struct Case {
+    uint32_t top;
+    const char* first_row;
+    const char* last_row;
+    const char* status;
+  };
+  const int kLines = 30000;  // about 360 KB: the first window is drawn before the end is read
+  file_ = std::make_unique<TempFile>(
+      BuildDocument(MzImage(512), {{.name = "Sommaire", .text = Numbered(kLines)}}));
+  for (const Case& c : {Case{1, "ligne 1", "ligne 21", "     1/ 30000"},
+                        // Lines 11840-11849 end the first block: drawing reads them back.
+                        Case{11840, "ligne 11840", "ligne 11860", " 11840/ 30000"},
+                        Case{20000, "ligne 20000", "ligne 20020", " 20000/ 30000"},
+                        Case{29990, "ligne 29990", "", " 29990/ 30000"},
+                        Case{30001, "ligne 1", "ligne 21", "     1/ 30000"}}) {
+    OpenFixture("", file_->path());
+    uint32_t position = 0;
+    ASSERT_TRUE(FindChapter("Sommaire", false, position));
+    Page.top_number = c.top;
+    OpenChapter(position);
+    ShowStatus(Page.cursor_number, Page.line_count);
+    EXPECT_EQ(Row(kTop), Padded(c.first_row)) << c.top;
+    EXPECT_EQ(Row(kBottom), Padded(c.last_row)) << c.top;
+    EXPECT_EQ(Status(), c.status) << c.top;
+    EXPECT_STREQ(ReadLine(kLines).c_str(), "ligne 30000") << c.top;
+    EXPECT_STREQ(ReadLine(1).c_str(), "ligne 1") << c.top;
+    pc::reset_machine();
+  }
+}
+
 TEST_F(ScrollingTest, EndUpAndHomeOnALongChapter) {
   struct Case {
     const char* keys;
