@@ -38,7 +38,8 @@ def run(argv, peak_file):
     """Wall seconds and peak resident MB of one run. The peak comes from /usr/bin/time: a
     child started from this script would count the script's own memory in its peak."""
     start = time.perf_counter()
-    subprocess.check_call(["/usr/bin/time", "-q", "-f", "%M", "-o", peak_file] + argv)
+    subprocess.check_call(["/usr/bin/time", "-q", "-f", "%M", "-o", peak_file] + argv,
+                          stderr=subprocess.DEVNULL)
     seconds = time.perf_counter() - start
     with open(peak_file) as f:
         return seconds, int(f.read().split()[-1]) / 1024
@@ -62,7 +63,7 @@ def main():
         out = os.path.join(work, "x")
         again = os.path.join(work, "again")
         steps = {
-            "bind": [paginor, "bind", "-q", source, "--reader", reader, "-o", bound],
+            "bind": [paginor, "bind", source, "--reader", reader, "-o", bound],
             "extract": [paginor, "extract", bound, "-o", out],
             "cp": [cp, bound, copy],
         }
@@ -78,8 +79,8 @@ def main():
                                 check=True).stdout
         if listed.count('"Chapitre ') != 10000:
             raise RuntimeError("the bound reader does not list every chapter")
-        subprocess.check_call([paginor, "bind", "-q", os.path.join(out, "document.pag"), "--reader",
-                               reader, "-o", again])
+        subprocess.check_call([paginor, "bind", os.path.join(out, "document.pag"), "--reader",
+                               reader, "-o", again], stderr=subprocess.DEVNULL)
         if not filecmp.cmp(bound, again, shallow=False):
             raise RuntimeError("the extracted source does not bind back to the same document")
         size = os.path.getsize(bound)
