@@ -7,7 +7,8 @@ warm-up round, with the spread (min-max) and the ratios to less and to less -n:
   - start to the first complete screen, 2,000-line and 100,000-line chapters, and to the first
     window's text alone (the reader shows it before the rest of a long chapter is read; the
     status total follows once the chapter's lines are counted);
-  - End on the 100,000-line chapter, from the key to the complete last screen;
+  - End on the 100,000-line chapter, from the key to the complete last screen, then Home back
+    to the complete first screen;
   - bytes written to the terminal for one one-line Down;
   - wakeups (context switches) and CPU seconds while waiting 5 s for a key;
   - peak resident memory (VmHWM) after opening the 100,000-line chapter and End.
@@ -371,7 +372,11 @@ def end_figures(view, argv, total):
         at = s.wait_for(lambda scr: view.shows_end(scr, total))
         seconds = at - sent
         s.drain()
-        return seconds, s.vm("VmHWM") / 1024
+        hwm = s.vm("VmHWM") / 1024
+        sent = time.perf_counter()
+        s.send(key("khome"))
+        home = s.wait_for(lambda scr: view.shows(scr, 1, total)) - sent
+        return seconds, home, hwm
     finally:
         s.close()
 
@@ -468,9 +473,10 @@ def main():
                         add("start, %d lines (ms)" % total, view.name, complete * 1000)
                         add("  text of it, %d (ms)" % total, view.name, window * 1000)
             for view in views(100000):
-                t, hwm = end_figures(view, view.argv, 100000)
+                t, home, hwm = end_figures(view, view.argv, 100000)
                 if keep:
                     add("End, 100000 lines (ms)", view.name, t * 1000)
+                    add("Home after End (ms)", view.name, home * 1000)
                     add("peak RSS, open+End (MB)", view.name, hwm)
         for view in views(2000):
             for count in down_bytes(view, view.argv, 2000):
