@@ -1,11 +1,13 @@
 // The emulated PC's own services: key codes, the events file, virtual time and idle polling,
 // the video BIOS, the mouse driver, snapshots.
+#include "pc/machine.hpp"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "pc/hosts/headless.hpp"
-#include "pc/machine.hpp"
 #include "pc/snapshot.hpp"
 
 namespace pc {
@@ -37,13 +39,13 @@ TEST(Keys, NamesGiveTheBiosCodes) {
     const char* name;
     uint16_t word;
   } cases[] = {
-      {"F1", 0x3B00},        {"a", 0x1E61},       {"A", 0x1E41},        {"Alt-A", 0x1E00},
-      {"Alt-a", 0x1E00},     {"Ctrl-PgDn", 0x7600}, {"Ctrl-PgUp", 0x8400}, {"Ctrl-Home", 0x7700},
-      {"Alt-F1", 0x6800},    {"Shift-F1", 0x5400}, {"Ctrl-F10", 0x6700},   {"F11", 0x8500},
-      {"F12", 0x8600},       {"Alt-F12", 0x8C00},  {"Enter", 0x1C0D},      {"Esc", 0x011B},
-      {"Tab", 0x0F09},       {"BackTab", 0x0F00},  {"Shift-Tab", 0x0F00},  {"Backspace", 0x0E08},
-      {"Space", 0x3920},     {"Alt-x", 0x2D00},    {"Alt-P", 0x1900},      {"Ctrl-c", 0x2E03},
-      {"Del", 0x5300},       {"Alt-1", 0x7800},    {"O", 0x184F},          {"PgDn", 0x5100},
+      {"F1", 0x3B00},     {"a", 0x1E61},         {"A", 0x1E41},         {"Alt-A", 0x1E00},
+      {"Alt-a", 0x1E00},  {"Ctrl-PgDn", 0x7600}, {"Ctrl-PgUp", 0x8400}, {"Ctrl-Home", 0x7700},
+      {"Alt-F1", 0x6800}, {"Shift-F1", 0x5400},  {"Ctrl-F10", 0x6700},  {"F11", 0x8500},
+      {"F12", 0x8600},    {"Alt-F12", 0x8C00},   {"Enter", 0x1C0D},     {"Esc", 0x011B},
+      {"Tab", 0x0F09},    {"BackTab", 0x0F00},   {"Shift-Tab", 0x0F00}, {"Backspace", 0x0E08},
+      {"Space", 0x3920},  {"Alt-x", 0x2D00},     {"Alt-P", 0x1900},     {"Ctrl-c", 0x2E03},
+      {"Del", 0x5300},    {"Alt-1", 0x7800},     {"O", 0x184F},         {"PgDn", 0x5100},
   };
   for (const auto& c : cases) {
     const auto key = parse_key_name(c.name);
@@ -56,8 +58,10 @@ TEST(Keys, NamesGiveTheBiosCodes) {
 
 TEST(Events, BadLinesAreNamed) {
   std::string error;
-  EXPECT_TRUE(parse_events("# comment\n\nkey a\ntype Été\nmouse 8 16 left right\nwait 3\nsnap x.txt\n", &error));
-  const char* bad[] = {"key", "key Nope", "mouse 1", "mouse 1 2 middle", "wait -1", "snap x.gif", "jump 3", "type €"};
+  EXPECT_TRUE(parse_events(
+      "# comment\n\nkey a\ntype Été\nmouse 8 16 left right\nwait 3\nsnap x.txt\n", &error));
+  const char* bad[] = {"key",     "key Nope",   "mouse 1", "mouse 1 2 middle",
+                       "wait -1", "snap x.gif", "jump 3",  "type €"};
   for (const char* line : bad) {
     EXPECT_FALSE(parse_events(std::string("key a\n") + line + "\n", &error)) << line;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
@@ -243,6 +247,92 @@ TEST(Dos, VersionAndEnvironmentBlock) {
   EXPECT_EQ(env[i + 3], 0);
   const std::string path(&env[i + 4]);
   EXPECT_NE(path.find("pc_tests"), std::string::npos);
+}
+
+// A host that sleeps tickless: each wait moves its clock to the deadline, or, with no deadline,
+// 7 ticks on and a key arrives. It notes how many waits had no deadline.
+class TicklessHost : public Host {
+ public:
+  uint64_t now_ns() override { return now_; }
+  void poll(Machine&, PollKind) override {}
+  void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
+    if (deadline_ns == kNoDeadline) {
+      ++tickless_waits;
+      now_ += 7 * kTickNs;
+      m.keyboard.press(BiosKey{0x1E, 'a'});
+      m.input_arrived();
+      return;
+    }
+    now_ = std::max(now_, deadline_ns);
+    if (++timed_waits == 50) {  // a loop that never sleeps tickless ends too
+      m.keyboard.press(BiosKey{0x30, 'b'});
+      m.input_arrived();
+    }
+  }
+  void present(Machine&) override {}
+  bool has_mouse() const override { return false; }
+  bool sleeps_tickless() const override { return true; }
+  int tickless_waits = 0, timed_waits = 0;
+
+ private:
+  uint64_t now_ = 0;
+};
+
+int counted_ticks = 0;
+void only_count(Regs&) { ++counted_ticks; }
+
+// A loop that only polls for a key sleeps until the key; one that reads a clock, draws, waits
+// for a tick, or has a timer handler that does more than count wakes at every tick. Either way
+// every tick reaches the timer handler.
+TEST(Tickless, OnlyAPureInputWaitSleepsThroughTicks) {
+  enum class Between { nothing, clock_read, tick_count_read, drawing, tick_wait, busy_handler };
+  const struct {
+    Between between;
+    bool tickless;
+  } cases[] = {
+      {Between::nothing, true},  {Between::clock_read, false}, {Between::tick_count_read, false},
+      {Between::drawing, false}, {Between::tick_wait, false},  {Between::busy_handler, false},
+  };
+  for (const auto& c : cases) {
+    reset_machine();
+    auto owned = std::make_unique<TicklessHost>();
+    TicklessHost* host = owned.get();
+    Machine& m = machine();
+    m.attach_host(std::move(owned));
+    counted_ticks = 0;
+    m.set_vector(0x08, Vector{only_count, c.between != Between::busy_handler});
+    TickCount count;
+    Regs r;
+    do {
+      switch (c.between) {
+        case Between::clock_read:
+          (void)m.bios_tick_count();
+          break;
+        case Between::tick_count_read:
+          (void)static_cast<uint16_t>(count);
+          break;
+        case Between::drawing:
+          m.video.touch();
+          break;
+        case Between::tick_wait:
+          m.idle(WaitKind::tick);
+          break;
+        default:
+          break;
+      }
+      r = Regs{};
+      r.set_ah(0x01);
+      m.int86(0x16, r);
+    } while (r.zero);
+    const int index = static_cast<int>(c.between);
+    EXPECT_EQ(host->tickless_waits > 0, c.tickless) << index;
+    if (c.tickless) {
+      EXPECT_LE(host->timed_waits, 1) << index;  // the first block only
+    }
+    EXPECT_EQ(static_cast<uint64_t>(counted_ticks), m.ticks_delivered()) << index;
+    EXPECT_EQ(m.ticks_delivered(), host->now_ns() / kTickNs) << index;
+  }
+  reset_machine();
 }
 
 }  // namespace
