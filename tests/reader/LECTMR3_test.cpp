@@ -110,7 +110,9 @@ TEST_F(PageTextTest, TheFirstWindowIsDrawnWhileTheRestIsRead) {
     OpenFixture("", file.path());
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
-    pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start);
+    ASSERT_TRUE(pc::machine()
+                    .dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start)
+                    .ok());
     seen = {};
     other_line = c.other;
     Page.top_number = c.top;
