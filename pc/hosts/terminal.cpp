@@ -46,7 +46,7 @@ bool termios_saved = false;
 volatile sig_atomic_t window_resized = 0;
 volatile sig_atomic_t stop_asked = 0;  // SIGTSTP: give the terminal back, then stop
 volatile sig_atomic_t continued = 0;   // SIGCONT: take the terminal again and repaint it
-bool tstp_ignored = false;  // as the program was started: no job control to stop for
+bool tstp_ignored = false;             // as the program was started: no job control to stop for
 volatile sig_atomic_t terminal_active = 0;
 volatile sig_atomic_t terminal_rows = 25;  // where an abnormal end leaves the cursor
 // Signal handlers write a byte here so that a wait for input wakes up at once; reading it
