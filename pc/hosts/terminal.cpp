@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cerrno>
 #include <chrono>
@@ -175,6 +176,17 @@ extern const uint32_t kCga[16];
 const uint32_t kCga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The cube entries of the 16 CGA colours, searched once: every frame asks for two per cell.
+int cga_256(int cga) {
+  static const std::array<int16_t, 16> table = [] {
+    std::array<int16_t, 16> t{};
+    for (int i = 0; i < 16; ++i)
+      t[static_cast<size_t>(i)] = static_cast<int16_t>(nearest_256(kCga[i]));
+    return t;
+  }();
+  return table[static_cast<size_t>(cga & 15)];
+}
 
 uint64_t steady_ns() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -527,7 +539,7 @@ class TerminalHost : public Host {
   }
 
   int text_colour(int cga) const {
-    if (tier_ == Tier::colours256) return nearest_256(kCga[cga]);
+    if (tier_ == Tier::colours256) return cga_256(cga);
     if (tier_ == Tier::colours16) return ansi_colour(cga);
     return ansi_colour(cga & 7);
   }
@@ -596,8 +608,8 @@ class TerminalHost : public Host {
       for (int fg = 0; fg < 16; ++fg) {
         int f, b;
         if (tier_ == Tier::colours256) {
-          f = nearest_256(kCga[fg]);
-          b = nearest_256(kCga[bg]);
+          f = cga_256(fg);
+          b = cga_256(bg);
         } else if (tier_ == Tier::colours16) {
           f = ansi_colour(fg);
           b = ansi_colour(bg);
