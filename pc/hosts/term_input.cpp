@@ -343,6 +343,7 @@ TermInputDecoder::Parse TermInputDecoder::parse(std::optional<TermInput>* out, s
     m.ctrl = true;
     if (c0 <= 0x1A) {
       *out = key_input(bios_key_for_char(static_cast<uint8_t>('a' + c0 - 1), m));
+      if (*out && c0 == 0x1A) (*out)->suspend = true;
     } else {
       static constexpr char kCtrlPunct[] = {'[', '\\', ']', '6', '-'};
       *out = key_input(bios_key_for_char(static_cast<uint8_t>(kCtrlPunct[c0 - 0x1B]), m));

@@ -20,6 +20,9 @@ struct TermInput {
   BiosKey key;
   int column = 0, row = 0;  // mouse: 0-based cell
   uint8_t buttons = 0;      // mouse: bit 0 left, 1 right, 2 middle
+  // The byte of the terminal's suspend key (Ctrl-Z): the host stops the job where it can, and
+  // elsewhere gives the key.
+  bool suspend = false;
 };
 
 // An Esc before a sequence: terminals of the xterm family give a key's modifiers as a parameter

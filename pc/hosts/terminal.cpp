@@ -47,6 +47,7 @@ bool termios_saved = false;
 volatile sig_atomic_t window_resized = 0;
 volatile sig_atomic_t stop_asked = 0;  // SIGTSTP: give the terminal back, then stop
 volatile sig_atomic_t continued = 0;   // SIGCONT: take the terminal again and repaint it
+bool tstp_ignored = false;             // as the program was started: no job control to stop for
 volatile sig_atomic_t terminal_active = 0;
 volatile sig_atomic_t terminal_rows = 25;  // where an abnormal end leaves the cursor
 // Signal handlers write a byte here so that a wait for input wakes up at once; reading it
@@ -129,6 +130,15 @@ void on_cont(int) {
   wake_up();
 }
 
+// Whether a stop gives the terminal to a shell that can continue the job. Not when SIGTSTP came
+// ignored, nor in an orphaned group, where the kernel drops the stop: the session leader's group
+// always is one, and so is a job whose parent has left the session.
+bool job_control() {
+  if (tstp_ignored) return false;
+  const pid_t session = getsid(0);
+  return session >= 0 && getpgrp() != session && getsid(getppid()) == session;
+}
+
 // CGA colour index -> ANSI colour index (red and blue bits swap places).
 constexpr int ansi_colour(int cga) {
   return (cga & 8) | ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2);
@@ -192,6 +202,9 @@ class TerminalHost : public Host {
 
   bool open(bool* mono) {
     std::setlocale(LC_ALL, "");
+    // Asked before curses, which puts its own handler in place of the default.
+    struct sigaction tstp {};
+    tstp_ignored = sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_IGN;
     if (tcgetattr(STDIN_FILENO, &saved_termios) == 0) termios_saved = true;
     // What the program prints on standard output while the host draws (Tintorix's mode number
     // after its picture) waits until the host has left the terminal, then follows the last
@@ -411,7 +424,7 @@ class TerminalHost : public Host {
       sigaction(sig, &action, nullptr);
     };
     on(SIGWINCH, on_winch);
-    on(SIGTSTP, on_tstp);
+    if (!tstp_ignored) on(SIGTSTP, on_tstp);
     on(SIGCONT, on_cont);
     if (__sanitizer_set_death_callback != nullptr)
       __sanitizer_set_death_callback(emergency_restore);
@@ -689,6 +702,12 @@ class TerminalHost : public Host {
       break;
     }
     while (auto in = decoder_.next(now_ns())) {
+      if (in->suspend && job_control()) {
+        // As the terminal's own suspend character would in cooked mode: the whole job stops,
+        // by way of the handler that gives the terminal back. What was typed after waits.
+        kill(0, SIGTSTP);
+        break;
+      }
       if (in->kind == TermInput::Kind::key) {
         pending_keys_.push_back(in->key);
       } else if (!mouse_queue_.empty() && mouse_queue_.back().buttons == in->buttons) {

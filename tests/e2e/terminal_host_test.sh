@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The terminal host's ways in and out: the closing screen left where it was drawn (the same cells
 # as a headless run's, the cursor at the program's), Esc typed just before a function key, a job
-# stopped and continued (the terminal given back, then taken back and repainted, a resize after
-# it), and a crash that still gives the terminal back.
+# stopped and continued, by a signal or by Ctrl-Z typed (the terminal given back, then taken back
+# and repainted, a resize after it), Ctrl-Z a key where the job cannot stop, and a crash that
+# still gives the terminal back.
 source "$(dirname "$0")/lib.sh"
-need paginor volumina-reader volumina
+need paginor volumina-reader volumina pc-testcard
 "$BIN/paginor" bind "$SOURCE_DIR/tests/e2e/data/reader_session" --reader "$BIN/volumina-reader" \
   -o "$WORK/issue" >/dev/null
 
@@ -125,12 +126,41 @@ screen | grep -qF "Stopped" && fail "the screen was not repainted after a contin
 expect_modes "mouse 110 alternate 0 cursor 0"
 expect_line 1 "VOLUMINA"
 expect_line 13 "LES RUBRIQUES"
+# Ctrl-Z typed (the terminal is raw, so the byte reaches the reader): the same stop, then fg
+# draws every row again over the shell's and the reader takes keys.
+before=$(screen)
+keys C-z
+wait_for "Stopped"
+expect_modes "mouse 000 alternate 0 cursor 1"
+sane
+run "clear; fg"
+wait_for "Aide F1"
+sleep 0.5
+expect_modes "mouse 110 alternate 0 cursor 0"
+[ "$(screen)" = "$before" ] || {
+  diff <(echo "$before") <(screen) >&2 || true
+  fail "the screen was not all drawn again after Ctrl-Z and fg"
+}
+keys F1
+wait_for "COMMENT LIRE VOLUMINA"
+keys Escape
+wait_for "═Sommaire"
+sleep 1  # the reader drops keys typed while a window closes
 keys M-x
 wait_for "Voulez-vous quitter ?"
 literal o
 gone "$reader"
 expect_modes "mouse 000 alternate 0 cursor 1"
 sane
+
+# Started with SIGTSTP ignored, the job cannot stop: Ctrl-Z is the key it was.
+run "clear; (trap '' TSTP; exec pc-testcard); echo '[card' 'ended]'"
+wait_for "Dernière touche : aucune"
+keys C-z
+wait_for "caractère 1Ah, code de balayage 2Ch"
+keys Escape
+wait_for "[card ended]"
+screen | grep -qF "Stopped" && fail "Ctrl-Z stopped a job that ignores SIGTSTP"
 
 # A crash: the terminal is given back all the same (modes, mouse reporting, cursor shown).
 for signal in SEGV:139 ABRT:134 TERM:143; do

@@ -119,6 +119,15 @@ TEST(TermInput, EscThatEndedAReadIsAKeyOfItsOwn) {
   EXPECT_EQ(words(in), (std::vector<uint16_t>{0x6F00}));
 }
 
+TEST(TermInput, OnlyTheCtrlZByteAsksForASuspend) {
+  // Ctrl-Z is still its key, for where the job cannot stop; Ctrl-C and the others never stop.
+  const auto in = decode("\x1a\x03z\x1b\x1a");
+  EXPECT_EQ(words(in), (std::vector<uint16_t>{0x2C1A, 0x2E03, 0x2C7A}));
+  ASSERT_FALSE(in.empty());
+  EXPECT_TRUE(in[0].suspend);
+  for (size_t i = 1; i < in.size(); ++i) EXPECT_FALSE(in[i].suspend) << i;
+}
+
 TEST(TermInput, LongParametersSaturateInsteadOfOverflowing) {
   EXPECT_EQ(words(decode("\x1b[22222222222~x")), (std::vector<uint16_t>{0x2D78}));
   EXPECT_EQ(words(decode("\x1b[1;99999999999999Ay")), (std::vector<uint16_t>{0x1579}));

@@ -1,8 +1,6 @@
 // The test card in a real terminal: tmux at 80x25 runs pc-testcard on the terminal host, keys and
 // mouse reports are typed into it, and the screen is read back with its colours.
 #include <gtest/gtest.h>
-
-#include "tests/common/run_command.hpp"
 #include <signal.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "pc/cp437.hpp"
+#include "tests/common/run_command.hpp"
 
 namespace volumina {
 namespace {
@@ -26,9 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs a shell command and gives its standard output.
-std::string Shell(const std::string& command) {
-  return test_support::run_command(command).output;
-}
+std::string Shell(const std::string& command) { return test_support::run_command(command).output; }
 
 std::string Quote(const std::string& text) {
   std::string quoted = "'";
@@ -269,6 +266,9 @@ TEST_F(TestcardInTerminal, DecodesKeysIntoBiosCodes) {
   ExpectKey("F12", "caractère 00h, code de balayage 86h");
   ExpectKey("Enter", "caractère 0Dh, code de balayage 1Ch");
   ExpectKey("é", "caractère 82h « é »");
+  // The card runs in an orphaned process group, where no stop could be continued: Ctrl-Z is
+  // the key.
+  ExpectKey("C-z", "caractère 1Ah, code de balayage 2Ch");
 }
 
 TEST_F(TestcardInTerminal, ReadsTheMouseAndEditsTheField) {
