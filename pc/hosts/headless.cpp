@@ -129,6 +129,7 @@ uint64_t HeadlessHost::now_ns() { return clock_ticks_ * kTickNs; }
 void HeadlessHost::take_events(Machine& m) {
   while (next_ < events_.size() && due_tick_ <= clock_ticks_) {
     const Event& ev = events_[next_];
+    last_event_tick_ = clock_ticks_;
     switch (ev.kind) {
       case Event::Kind::snap:
         if (!write_snapshot(m, ev.text))
@@ -177,7 +178,11 @@ void HeadlessHost::poll(Machine& m, PollKind kind) {
 }
 
 void HeadlessHost::wait(Machine& m, uint64_t deadline_ns, WaitKind kind) {
-  if (kind == WaitKind::input && !events_left()) on_starved(m);
+  if (!events_left() &&
+      (kind == WaitKind::input || clock_ticks_ - last_event_tick_ >= ticks_after_last_event)) {
+    on_starved(m);
+    last_event_tick_ = clock_ticks_;
+  }
   const uint64_t deadline_tick = (deadline_ns + kTickNs - 1) / kTickNs;
   clock_ticks_ = std::max(clock_ticks_ + 1, deadline_tick);
 }

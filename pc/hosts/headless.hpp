@@ -8,7 +8,9 @@
 //   snap FILE         a snapshot of the screen now
 // Events are taken in order, only when the program reads or polls the keyboard (finding its
 // buffer empty) or the mouse. No real time passes. A program that blocks for input when no
-// event is left ends with status 75, after the PC_SNAPSHOT snapshot.
+// event is left ends with status 75, after the PC_SNAPSHOT snapshot. So does a program that goes
+// on waiting for ticks long after the last event (one that repeats on a mouse button still held,
+// say): no run waits for input that can no longer come.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +27,9 @@
 namespace pc {
 
 constexpr int kExitNoEventLeft = 75;
+// Ten minutes of virtual time after the last event: far longer than any animation or pause a
+// program makes on its own, and over in a moment since no real time passes.
+constexpr uint64_t kTicksAfterLastEvent = 10924;
 
 struct Event {
   enum class Kind { key, type, mouse, wait, snap } kind = Kind::key;
@@ -55,6 +60,9 @@ class HeadlessHost : public Host {
   // What happens when the program blocks for input with no event left; by default the
   // end-of-program snapshot, a line on stderr and exit status 75. Tests put their own.
   std::function<void(Machine&)> on_starved;
+  // How long the program may run on its own after the last event before it counts as waiting
+  // for input that will not come (on_starved is called, then the count starts again).
+  uint64_t ticks_after_last_event = kTicksAfterLastEvent;
 
  private:
   void take_events(Machine& machine);
@@ -64,6 +72,7 @@ class HeadlessHost : public Host {
   size_t typed_ = 0;  // characters of the current "type" event already given
   uint64_t clock_ticks_ = 0;
   uint64_t due_tick_ = 0;
+  uint64_t last_event_tick_ = 0;  // when the last event was taken (or the count restarted)
   bool mouse_unseen_ = false;
   bool mouse_;
 };

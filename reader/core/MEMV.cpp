@@ -820,6 +820,7 @@ int32_t RunPage() {
     PopCursor();
   }
   for (;;) {
+    if (next == After::follow_link && QuitBetweenLinks()) return kAskQuit;
     const int32_t code = next == After::follow_link ? kFollowLink : ReadCommand(Page.cursor_row);
     next = RunCommand(code);
     if (next == After::go_back) return kGoBack;

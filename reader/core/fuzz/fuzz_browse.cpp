@@ -172,8 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     return 0;
   }
-  // Printing goes nowhere, and an export lands in the scratch directory.
+  // Printing goes nowhere, and an export lands in the scratch directory; the fuzzer's own
+  // directory is taken back afterwards, since its corpus and artifact paths may be relative.
   setenv("PC_PRINTER", "/dev/null", 1);
+  static const std::string home = [] {
+    char* cwd = getcwd(nullptr, 0);
+    std::string dir = cwd ? cwd : ".";
+    std::free(cwd);
+    return dir;
+  }();
   if (chdir(Directory().c_str()) != 0) return 0;
 
   FreePage();
@@ -197,5 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FreePage();
   InitPage();
+  if (chdir(home.c_str()) != 0) std::abort();
   return 0;
 }
