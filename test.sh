@@ -1,24 +1,35 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build, the sanitizer build, short fuzz runs.
+# Builds everything and runs every test: the layout check, the normal build, the sanitizer build,
+# short fuzz runs. A warning in the project's own code fails its build; a layout difference fails
+# the whole run at the end, after the builds and tests have had their say.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/setup.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=n: a machine shared with other work
 fuzz_seconds=${FUZZ_SECONDS:-20}
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+echo "== layout (tools/format.sh)"
+layout_ok=true
+tools/format.sh || layout_ok=false
+
+# Warnings are errors in the project's code; the system headers are included as such and say
+# nothing.
+werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $werror >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLUMINA_SANITIZE=ON -DVOLUMINA_BENCH=OFF >/dev/null
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLUMINA_SANITIZE=ON -DVOLUMINA_BENCH=OFF \
+  $werror >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # Fuzz targets: every fuzz_* program, a short run each, from its seed corpus when it has one.
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVOLUMINA_FUZZ=ON \
-  -DVOLUMINA_TESTS=OFF -DVOLUMINA_BENCH=OFF \
+  -DVOLUMINA_TESTS=OFF -DVOLUMINA_BENCH=OFF $werror \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 # Only the fuzz targets (and what they link) are built here.
 fuzz_targets=$(ninja -C build-fuzz -t targets all | sed -n 's/^\(fuzz_[A-Za-z0-9_]*\): phony$/\1/p' | sort -u)
@@ -34,4 +45,8 @@ for fuzzer in build-fuzz/bin/fuzz_*; do
   "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 \
     || { tail -n 60 "build-fuzz/$name.log"; echo "fuzz target $name failed" >&2; exit 1; }
 done
+if ! $layout_ok; then
+  echo "the tests passed, but files differ from .clang-format (see the layout step above)" >&2
+  exit 1
+fi
 echo "all tests passed"

@@ -1,8 +1,5 @@
 // DATES: a short dialogue that shows the calendar routines at work on the user's date of birth,
 // then a quiz on weekdays.
-#include <stdio_ext.h>
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
@@ -23,19 +20,6 @@ void ask_birth_number(const char* question, int& value) {
   std::fputs(question, stdout);
   pc::console::read_int(value);
   pc::console::flush_input();
-}
-
-// A key read after a typed number. The line end that closed the number belongs to that input,
-// not to the key: DOS read keys past the run-time's line buffer, so it never saw it.
-int read_key_after_number() {
-  std::fflush(stdout);
-  if (isatty(STDIN_FILENO) == 1) {
-    __fpurge(stdin);
-  } else {
-    const int c = std::getchar();
-    if (c != '\n' && c != EOF) std::ungetc(c, stdin);
-  }
-  return pc::console::read_key();
 }
 
 bool answered_yes(int key) { return key != EOF && std::toupper(key) == 'O'; }
@@ -152,7 +136,7 @@ int main() {
 
   std::fputs("\nVoulez vous vous entrainer à trouver un jour de la semaine de tête (o/n) ?",
              stdout);
-  if (!answered_yes(read_key_after_number())) {
+  if (!answered_yes(pc::console::read_key_after_number())) {
     say_goodbye();
     return 0;
   }
@@ -161,7 +145,7 @@ int main() {
   for (;;) {
     if (!run_series(answer)) break;
     std::fputs("Voulez vous recommencer (o/n) ?", stdout);
-    if (!answered_yes(read_key_after_number())) break;
+    if (!answered_yes(pc::console::read_key_after_number())) break;
   }
   say_goodbye();
   return 0;

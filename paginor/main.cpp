@@ -1,6 +1,6 @@
 // paginor: the authoring tool of the reader's appended document.
-//   paginor bind SOURCES... --reader READER -o OUTPUT [--check]
-//   paginor check SOURCES...
+//   paginor bind SOURCES... --reader READER -o OUTPUT [--check] [--quiet]
+//   paginor check SOURCES... [--quiet]
 //   paginor extract BOUND -o DIR
 //   paginor list BOUND
 // Exit status: 0 success, 1 an error in the input, 2 bad usage.
@@ -37,7 +37,7 @@ constexpr std::string_view kMainHelp =
     "Exit status: 0 success, 1 an error in the input, 2 bad usage.\n";
 
 constexpr std::string_view kBindHelp =
-    "Usage: paginor bind SOURCES... --reader READER -o OUTPUT [--check]\n"
+    "Usage: paginor bind SOURCES... --reader READER -o OUTPUT [--check] [--quiet]\n"
     "Compiles the chapter sources and writes OUTPUT: the executable image of READER (a bare\n"
     "volumina-reader, or any ELF or MZ executable) followed by the document. A document already\n"
     "bound to READER is replaced. OUTPUT keeps READER's permission bits, the execute bit with "
@@ -47,20 +47,21 @@ constexpr std::string_view kBindHelp =
     "  --reader READER, --reader=READER   the program to bind the document to\n"
     "  -o OUTPUT, --output OUTPUT         the bound program to write\n"
     "  --check                            run every check first, and bind only without errors\n"
+    "  -q, --quiet                        leave the notes out (warnings and errors stay)\n"
     "\n"
     "Without --check, bind stops only on errors that leave no document to write (bad syntax,\n"
     "characters outside code page 437, names twice or too long); see 'paginor check'.\n"
     "Exit status: 0 bound, 1 an error in the sources or the reader, 2 bad usage.\n";
 
 constexpr std::string_view kCheckHelp =
-    "Usage: paginor check SOURCES...\n"
+    "Usage: paginor check SOURCES... [--quiet]\n"
     "Reports every problem of the sources at once, one a line: file:line:column: severity: text.\n"
     "Errors: syntax, characters outside code page 437, names twice or longer than 20, no\n"
     "\"Sommaire\", buttons and BOUTON lines whose first 20 characters name no chapter, "
     "backgrounds\n"
     "without their \"Fond\" chapter, script lines the interpreter rejects, lines over 220\n"
     "characters. Warnings: lines wider than the 132-cell page, and other surprises. Notes: script\n"
-    "lines that start programs.\n"
+    "lines that start programs; --quiet (-q) leaves them out.\n"
     "Exit status: 0 no errors (warnings and notes allowed), 1 errors, 2 bad usage.\n";
 
 constexpr std::string_view kExtractHelp =
@@ -92,6 +93,7 @@ struct Options {
   std::string reader;
   std::string output;
   bool check = false;
+  bool quiet = false;  // no notes
   bool help = false;
   std::string bad;  // the first usage problem
 };
@@ -127,6 +129,8 @@ Options parse_options(const std::vector<std::string>& args, bool wants_reader, b
       o.output = a.substr(2);
     } else if (wants_check && a == "--check") {
       o.check = true;
+    } else if (a == "--quiet" || a == "-q") {
+      o.quiet = true;
     } else if (o.bad.empty()) {
       o.bad = "unknown option '" + a + "'";
     }
@@ -156,6 +160,11 @@ Compiled compile_sources(const std::vector<std::string>& paths) {
   return c;
 }
 
+void drop_notes(std::vector<paginor::Diagnostic>& all) {
+  std::erase_if(
+      all, [](const paginor::Diagnostic& d) { return d.severity == paginor::Severity::kNote; });
+}
+
 void summary(const std::vector<paginor::Diagnostic>& all) {
   size_t errors = 0, warnings = 0;
   for (const auto& d : all) {
@@ -182,6 +191,7 @@ int bind(const std::vector<std::string>& args) {
     auto more = paginor::check(c.result.document);
     all.insert(all.end(), more.begin(), more.end());
   }
+  if (o.quiet) drop_notes(all);
   print(stderr, paginor::format_diagnostics(all, paths_of(c.result.document.files)));
   summary(all);
   if (!c.read_ok || paginor::has_errors(all)) {
@@ -245,6 +255,7 @@ int check(const std::vector<std::string>& args) {
   std::vector<paginor::Diagnostic> all = c.result.diagnostics;
   auto more = paginor::check(c.result.document);
   all.insert(all.end(), more.begin(), more.end());
+  if (o.quiet) drop_notes(all);
   print(stdout, paginor::format_diagnostics(all, paths_of(c.result.document.files)));
   summary(all);
   return c.read_ok && !paginor::has_errors(all) ? kOk : kInputError;

@@ -72,6 +72,17 @@ int read_key() {
   return c;
 }
 
+int read_key_after_number() {
+  std::fflush(stdout);
+  if (stdin_is_terminal()) {
+    __fpurge(stdin);
+  } else {
+    const int c = std::getchar();
+    if (c != '\n' && c != EOF) std::ungetc(c, stdin);
+  }
+  return read_key();
+}
+
 bool key_waiting() {
   std::fflush(stdout);
   if (!stdin_is_terminal()) return buffered_input() > 0 || byte_ready(0);

@@ -1,5 +1,5 @@
-// Console services of the DOS C run-time, for the console programs (dates, aleas, fdivtest, xmsdemo).
-// Output is plain stdio (UTF-8 on this platform); input follows the console contract:
+// Console services of the DOS C run-time, for the console programs (dates, aleas, fdivtest,
+// xmsdemo). Output is plain stdio (UTF-8 on this platform); input follows the console contract:
 //  - a key read without echo is one key press on a terminal, the next byte of stdin otherwise;
 //  - formatted input reads as scanf does ("%d" skips blanks, takes the number, leaves the rest);
 //  - flushing discards the keys typed ahead on a terminal, and up to and including the next line
@@ -15,6 +15,11 @@ namespace pc::console {
 // On a terminal, a key that sends an escape sequence (arrows, function keys) counts as one press
 // and yields 0 followed by nothing: the rest of the sequence is dropped.
 int read_key();
+
+// getch() after a number typed with formatted input: the line end that closed the number
+// belongs to that input, not to the key. DOS read keys past the run-time's line buffer, so the
+// key never saw it: on a terminal the buffered line is dropped, off one the line end is skipped.
+int read_key_after_number();
 
 // kbhit(): true when a key (or, off a terminal, a byte) is waiting. Never blocks.
 bool key_waiting();

@@ -22,6 +22,9 @@ class Host {
 
   // Monotonic time since the host started, in nanoseconds (virtual in the headless host).
   virtual uint64_t now_ns() = 0;
+  // How long the computer had been running when the host started: the PC's timer has counted
+  // since its power-on. 0 where time is virtual, so that runs stay reproducible.
+  virtual uint64_t uptime_at_start_ns() const { return 0; }
   // Takes the input that has arrived into the machine; never blocks.
   virtual void poll(Machine& machine, PollKind kind) = 0;
   // Blocks until input arrives or the clock reaches deadline_ns.

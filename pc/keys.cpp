@@ -12,6 +12,7 @@ struct CharKey {
   char plain, shifted;
   uint8_t scan;
 };
+// clang-format off
 constexpr std::array<CharKey, 47> kCharKeys = {{
     {'1', '!', 0x02}, {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05}, {'5', '%', 0x06},
     {'6', '^', 0x07}, {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A}, {'0', ')', 0x0B},
@@ -24,6 +25,7 @@ constexpr std::array<CharKey, 47> kCharKeys = {{
     {'v', 'V', 0x2F}, {'b', 'B', 0x30}, {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
     {'.', '>', 0x34}, {'/', '?', 0x35},
 }};
+// clang-format on
 
 // Extended keys: scan codes plain, with Shift, Ctrl and Alt (0 = not reported).
 struct ExtKey {
@@ -111,6 +113,7 @@ std::optional<BiosKey> bios_key_for_char(uint8_t ch, Modifiers m) {
   }
   if (m.ctrl) {
     if (letter) return BiosKey{k->scan, static_cast<uint8_t>(std::tolower(k->plain) - 'a' + 1)};
+    // clang-format off
     switch (k->plain) {
       case '[': return BiosKey{k->scan, 0x1B};
       case '\\': return BiosKey{k->scan, 0x1C};
@@ -120,6 +123,7 @@ std::optional<BiosKey> bios_key_for_char(uint8_t ch, Modifiers m) {
       case '2': return BiosKey{0x03, 0x00};
       default: return std::nullopt;
     }
+    // clang-format on
   }
   if (m.shift && !shifted) return BiosKey{k->scan, static_cast<uint8_t>(k->shifted)};
   return BiosKey{k->scan, ch};
@@ -142,6 +146,7 @@ std::optional<BiosKey> parse_key_name(std::string_view spec) {
     }
   }
   if (spec.size() == 1) return bios_key_for_char(static_cast<uint8_t>(spec[0]), m);
+  // clang-format off
   static constexpr std::pair<std::string_view, NamedKey> kNames[] = {
       {"Enter", NamedKey::Enter}, {"Esc", NamedKey::Esc},     {"Tab", NamedKey::Tab},
       {"Backspace", NamedKey::Backspace}, {"Space", NamedKey::Space}, {"Up", NamedKey::Up},
@@ -153,6 +158,7 @@ std::optional<BiosKey> parse_key_name(std::string_view spec) {
       {"F7", NamedKey::F7},       {"F8", NamedKey::F8},       {"F9", NamedKey::F9},
       {"F10", NamedKey::F10},     {"F11", NamedKey::F11},     {"F12", NamedKey::F12},
   };
+  // clang-format on
   if (spec == "BackTab") {
     m.shift = true;
     return bios_key(NamedKey::Tab, m);

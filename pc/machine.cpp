@@ -7,9 +7,6 @@
 #include <cstdlib>
 #include <thread>
 
-#include "pc/hosts/headless.hpp"
-#include "pc/hosts/terminal.hpp"
-#include "pc/hosts/window.hpp"
 #include "pc/settings.hpp"
 #include "pc/snapshot.hpp"
 
@@ -51,7 +48,7 @@ void Machine::attach_host(std::unique_ptr<Host> host) {
   mouse.set_installed(host_ && host_->has_mouse());
 }
 
-void Machine::boot(bool graphics) {
+void Machine::boot(HostOpener open_host, bool graphics) {
   if (const auto version = setting("PC_DOS_VERSION")) {
     unsigned major = 0, minor = 0;
     char extra = 0;
@@ -92,27 +89,9 @@ void Machine::boot(bool graphics) {
     snapshot_path_ = *snapshot;
   }
 
-  std::unique_ptr<Host> host;
-  switch (display_) {
-    case Display::headless: {
-      const auto events = setting("PC_EVENTS");
-      host = make_headless_host_from_file(events.value_or(""));
-      break;
-    }
-    case Display::window:
-      host = make_window_host(*this);
-      if (!host) {
-        std::fprintf(stderr, "PC_DISPLAY=window: no window can be opened here\n");
-        std::exit(kExitBadSetting);
-      }
-      break;
-    case Display::terminal: {
-      bool mono = false;
-      host = make_terminal_host(*this, &mono);
-      if (!start_mode && mono) start_mode = 7;
-      break;
-    }
-  }
+  bool mono = false;
+  std::unique_ptr<Host> host = open_host(*this, display_, &mono);
+  if (!start_mode && mono) start_mode = 7;
   attach_host(std::move(host));
   if (!mouse_wanted) mouse.set_installed(false);
   if (start_mode) video.set_mode(static_cast<uint8_t>(*start_mode), &vga);
@@ -265,6 +244,11 @@ void Machine::out8(uint16_t port, uint8_t value) {
 uint64_t Machine::now_ns() {
   if (host_) return host_->now_ns();
   return steady_ns() - start_ns_;
+}
+
+uint64_t Machine::power_on_ns() {
+  if (host_) return host_->uptime_at_start_ns() + host_->now_ns();
+  return Pit::host_uptime_ns();
 }
 
 void Machine::deliver_ticks() {

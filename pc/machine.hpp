@@ -43,6 +43,11 @@ constexpr uint64_t kTickNs = 54925493;  // ns per tick, rounded
 
 enum class Display { terminal, window, headless };
 
+class Machine;
+// Opens the host of a display (pc/hosts/hosts.hpp has the program's one). A host that shows no
+// colours sets *mono: the machine then starts in mode 7.
+using HostOpener = std::unique_ptr<Host> (*)(Machine& machine, Display display, bool* mono);
+
 class Machine {
  public:
   Machine();
@@ -60,10 +65,11 @@ class Machine {
   Xms xms;
   Vga vga;
 
-  // Reads the settings (PC_DISPLAY, PC_EVENTS, PC_SNAPSHOT, PC_DOS_VERSION, PC_VIDEO_MODE,
-  // PC_MOUSE) and opens the host. `graphics` tells a program that draws in graphics modes, for
-  // which the default display is a window. A bad setting ends the program with status 2.
-  void boot(bool graphics = false);
+  // Reads the settings (PC_DISPLAY, PC_SNAPSHOT, PC_DOS_VERSION, PC_VIDEO_MODE, PC_MOUSE) and
+  // attaches the host open_host gives for the display. `graphics` tells a program that draws in
+  // graphics modes, for which the default display is a window. A bad setting ends the program
+  // with status 2.
+  void boot(HostOpener open_host, bool graphics = false);
   // Tests and tools: use this host (the machine takes it).
   void attach_host(std::unique_ptr<Host> host);
   Host* host() { return host_.get(); }
@@ -83,6 +89,9 @@ class Machine {
 
   // Host clock, in nanoseconds since the machine started.
   uint64_t now_ns();
+  // Time since the PC was switched on, which the timer chip counts: the host's uptime at its
+  // start plus its clock; without a host, the computer's uptime.
+  uint64_t power_on_ns();
   // Timer ticks delivered so far; the BIOS's own tick count (0040:006Ch).
   uint64_t ticks_delivered() const { return ticks_delivered_; }
   uint32_t bios_tick_count() const { return bios_ticks_; }

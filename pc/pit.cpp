@@ -1,5 +1,7 @@
 #include "pc/pit.hpp"
 
+#include <time.h>
+
 #include "pc/machine.hpp"
 
 namespace pc {
@@ -18,7 +20,13 @@ uint64_t Pit::clocks_at(uint64_t now_ns) {
   return now_ns / kNsPerSecond * kInputHz + now_ns % kNsPerSecond * kInputHz / kNsPerSecond;
 }
 
-uint64_t Pit::now_clocks() const { return clocks_at(clock_ ? clock_() : machine().now_ns()); }
+uint64_t Pit::now_clocks() const { return clocks_at(clock_ ? clock_() : machine().power_on_ns()); }
+
+uint64_t Pit::host_uptime_ns() {
+  timespec ts{};
+  if (clock_gettime(CLOCK_BOOTTIME, &ts) != 0 && clock_gettime(CLOCK_MONOTONIC, &ts) != 0) return 0;
+  return static_cast<uint64_t>(ts.tv_sec) * kNsPerSecond + static_cast<uint64_t>(ts.tv_nsec);
+}
 
 uint16_t Pit::count_at(uint64_t clocks) const {
   const uint64_t n = period_clocks();

@@ -11,7 +11,9 @@
 //          bits 3-1  mode 0-5 (6 and 7 alias 2 and 3)
 //          bit 0     BCD counting: ignored, the count is always binary
 //
-// The input clock runs at 1.193182 MHz from the machine's clock. The BIOS leaves counter 0 in
+// The input clock runs at 1.193182 MHz from the machine's power-on: on a real host that is the
+// computer's boot (counter 0's phase differs from run to run, as a PC's did); headless, the
+// host's virtual clock. The BIOS leaves counter 0 in
 // mode 3 (square wave), low-then-high access, reload 0 (65536): that is the 18.2 Hz tick.
 // A reload is 1 to 65536 (0 stands for 65536); a newly written count takes effect at once.
 #pragma once
@@ -29,8 +31,8 @@ class Pit {
   uint8_t read_port(uint16_t port);               // 40h-43h
   void write_port(uint16_t port, uint8_t value);  // 40h-43h
 
-  // Where the timer reads the time, in nanoseconds. Empty (the default): the machine's clock.
-  // Tests drive the timer from a clock of their own.
+  // Where the timer reads the time, in nanoseconds. Empty (the default): the machine's time
+  // since power-on. Tests drive the timer from a clock of their own.
   void use_clock(std::function<uint64_t()> now_ns);
 
   // Counter 0's period in input clocks (1 to 65536), and its mode (0 to 5).
@@ -40,6 +42,9 @@ class Pit {
   // Input clocks elapsed at now_ns, and the count counter 0 would read then.
   static uint64_t clocks_at(uint64_t now_ns);
   uint16_t count_at(uint64_t clocks) const;
+
+  // Time since the computer booted (CLOCK_BOOTTIME, else CLOCK_MONOTONIC), in nanoseconds.
+  static uint64_t host_uptime_ns();
 
  private:
   enum class Access : uint8_t { kLow = 1, kHigh = 2, kLowHigh = 3 };

@@ -1,13 +1,12 @@
 #include "pc/snapshot.hpp"
 
-#include <png.h>
-
 #include <cstdio>
 #include <fstream>
 
 #include "pc/cp437.hpp"
 #include "pc/font.hpp"
 #include "pc/machine.hpp"
+#include "pc/module.hpp"
 
 namespace pc {
 
@@ -111,33 +110,14 @@ Picture render_picture(Machine& m, bool blink_on) {
 
 bool write_png(const std::string& path, const Picture& picture) {
   if (picture.width <= 0 || picture.height <= 0) return false;
-  FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
+  using WritePng = bool (*)(const char* path, int width, int height, const uint32_t* pixels);
+  std::string error;
+  const auto write = reinterpret_cast<WritePng>(module_function("pc-png", "pc_png_write", &error));
+  if (write == nullptr) {
+    std::fprintf(stderr, "%s: no .png snapshot: %s\n", path.c_str(), error.c_str());
     return false;
   }
-  png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width), static_cast<png_uint_32>(picture.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(picture.width) * 3);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      const uint32_t px = picture.pixels[static_cast<size_t>(y * picture.width + x)];
-      row[static_cast<size_t>(x) * 3] = static_cast<uint8_t>(px >> 16);
-      row[static_cast<size_t>(x) * 3 + 1] = static_cast<uint8_t>(px >> 8);
-      row[static_cast<size_t>(x) * 3 + 2] = static_cast<uint8_t>(px);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(f) == 0;
+  return write(path.c_str(), picture.width, picture.height, picture.pixels.data());
 }
 
 bool write_snapshot(Machine& m, const std::string& path) {

@@ -6,14 +6,17 @@
 //
 // Far call to the entry point: AH = function. AX = 1 on success; AX = 0 on failure with BL = the
 // error code, every other register as the caller left it.
-//   00h  version           -> AX = 0300h (specification), BX = driver revision (BCD), DX = 0 (no
-//   HMA) 08h  query free memory -> AX = largest free block in KB, DX = total free in KB, BL = 0 or
-//   A0h 09h  allocate          DX = size in KB             -> DX = handle 0Ah  free              DX
-//   = handle 0Bh  move              DS:SI = move structure (below) 0Ch  lock              DX =
-//   handle                 -> DX:BX = 32-bit linear address 0Dh  unlock            DX = handle 0Eh
-//   handle info       DX = handle                 -> BH = lock count, BL = free handles,
-//                                                         DX = size in KB
-//   0Fh  reallocate        DX = handle, BX = new size in KB
+//   00h  version            -> AX = 0300h (specification), BX = driver revision (BCD),
+//                              DX = 0 (no HMA)
+//   08h  query free memory  -> AX = largest free block in KB, DX = total free in KB, BL = 0 or A0h
+//   09h  allocate           DX = size in KB             -> DX = handle
+//   0Ah  free               DX = handle
+//   0Bh  move               DS:SI = move structure (below)
+//   0Ch  lock               DX = handle                 -> DX:BX = 32-bit linear address
+//   0Dh  unlock             DX = handle
+//   0Eh  handle info        DX = handle                 -> BH = lock count, BL = free handles,
+//                                                          DX = size in KB
+//   0Fh  reallocate         DX = handle, BX = new size in KB
 //   any other function fails with 80h.
 //
 // Move structure (16 bytes, little-endian):

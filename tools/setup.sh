@@ -10,6 +10,7 @@ packages=(
   console-data console-setup-linux  # console fonts: the code page's 8x8 and 8x16 patterns
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev  # libFuzzer targets
+  clang-format-14           # tools/format.sh: the layout check of ./test.sh
   tmux                      # end-to-end tests in a real terminal
 )
 

@@ -1,10 +1,10 @@
 // Waits for a key the DOS way, twice: once with the blocking BIOS read, once polling the BIOS
 // keyboard status in a loop as DOS programs do. Both must cost no measurable CPU.
-#include "pc/machine.hpp"
+#include "pc/hosts/hosts.hpp"
 
 int main() {
+  pc::boot();
   auto& m = pc::machine();
-  m.boot();
   const char* text = "En attente d'une touche (lecture BIOS)...";
   for (int i = 0; text[i]; ++i) m.video.text_memory()[i * 2] = static_cast<uint8_t>(text[i]);
   m.video.touch();

@@ -103,7 +103,7 @@ void BM_LineDown(benchmark::State& state) {
   OpenSommaire();
   for (auto _ : state) {
     LineDown(true, true);
-    if (Page.cursor_line->next == Page.tail) GoHome();
+    if (NextLine(Page.cursor_line) == Page.tail) GoHome();
   }
   FreePage();
   InitPage();
@@ -115,7 +115,7 @@ void BM_PageDown(benchmark::State& state) {
   OpenSommaire();
   for (auto _ : state) {
     PageDown();
-    if (Page.cursor_line->next == Page.tail) GoHome();
+    if (NextLine(Page.cursor_line) == Page.tail) GoHome();
   }
   FreePage();
   InitPage();

@@ -20,6 +20,7 @@ Modifiers modifiers_from(int param) {
 }
 
 std::optional<NamedKey> tilde_key(int code) {
+  // clang-format off
   switch (code) {
     case 1: case 7: return NamedKey::Home;
     case 2: return NamedKey::Ins;
@@ -41,9 +42,11 @@ std::optional<NamedKey> tilde_key(int code) {
     case 24: return NamedKey::F12;
     default: return std::nullopt;
   }
+  // clang-format on
 }
 
 std::optional<NamedKey> letter_key(char final) {
+  // clang-format off
   switch (final) {
     case 'A': return NamedKey::Up;
     case 'B': return NamedKey::Down;
@@ -57,6 +60,7 @@ std::optional<NamedKey> letter_key(char final) {
     case 'S': return NamedKey::F4;
     default: return std::nullopt;
   }
+  // clang-format on
 }
 
 std::optional<TermInput> key_input(std::optional<BiosKey> key) {

@@ -1,6 +1,7 @@
 #include "pc/hosts/terminal.hpp"
 
 #include "pc/cp437.hpp"
+#include "pc/hosts/term_caps.hpp"
 #include "pc/hosts/term_input.hpp"
 #include "pc/machine.hpp"
 #include "pc/settings.hpp"
@@ -26,9 +27,6 @@
 #include <string>
 
 namespace pc {
-
-std::string alternate_screen_enter();  // term_caps.cpp
-std::string alternate_screen_leave();
 
 namespace {
 
@@ -116,7 +114,7 @@ enum class Tier { mono, colours8, colours16, colours256 };
 
 class TerminalHost : public Host {
  public:
-  TerminalHost() : start_ns_(steady_ns()) {}
+  TerminalHost() : start_ns_(steady_ns()), uptime_at_start_ns_(Pit::host_uptime_ns()) {}
 
   bool open(bool* mono) {
     std::setlocale(LC_ALL, "");
@@ -156,6 +154,7 @@ class TerminalHost : public Host {
   }
 
   uint64_t now_ns() override { return steady_ns() - start_ns_; }
+  uint64_t uptime_at_start_ns() const override { return uptime_at_start_ns_; }
   bool has_mouse() const override { return true; }
 
   void poll(Machine& m, PollKind kind) override {
@@ -409,6 +408,7 @@ class TerminalHost : public Host {
   SCREEN* screen_ = nullptr;
   Tier tier_ = Tier::mono;
   uint64_t start_ns_;
+  uint64_t uptime_at_start_ns_;
   uint64_t presented_generation_ = ~uint64_t{0};
   bool too_small_ = false;
   bool after_child_ = false;              // a child program drew on the terminal

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string_view>
 
 #include "pc/cp437.hpp"
+#include "pc/hosts/monitor.hpp"
 #include "pc/keys.hpp"
 #include "pc/machine.hpp"
 #include "pc/snapshot.hpp"
@@ -17,33 +19,17 @@
 
 namespace pc {
 
-namespace {
-
-struct Placement {
-  double scale = 1;
-  double left = 0, top = 0;
-};
-
-// The largest scale that fits, same in both directions, picture centred.
-Placement place(int window_w, int window_h, int picture_w, int picture_h) {
-  Placement p;
-  if (picture_w <= 0 || picture_h <= 0 || window_w <= 0 || window_h <= 0) return p;
-  p.scale = std::min(static_cast<double>(window_w) / picture_w,
-                     static_cast<double>(window_h) / picture_h);
-  p.left = (window_w - picture_w * p.scale) / 2;
-  p.top = (window_h - picture_h * p.scale) / 2;
-  return p;
-}
-
-}  // namespace
-
 DriverPoint window_to_driver(int window_x, int window_y, int window_w, int window_h, int picture_w,
                              int picture_h, int text_columns) {
-  const Placement p = place(window_w, window_h, picture_w, picture_h);
+  const MonitorFit fit = fit_monitor(window_w, window_h, picture_w, picture_h);
+  if (fit.width <= 0 || fit.height <= 0) return {};
+  // The pixel whose centre the point's centre falls in, as the nearest-pixel scaling shows it.
   const int px =
-      std::clamp(static_cast<int>((window_x - p.left) / p.scale), 0, std::max(0, picture_w - 1));
+      std::clamp(static_cast<int>(std::floor((window_x - fit.left + 0.5) * picture_w / fit.width)),
+                 0, picture_w - 1);
   const int py =
-      std::clamp(static_cast<int>((window_y - p.top) / p.scale), 0, std::max(0, picture_h - 1));
+      std::clamp(static_cast<int>(std::floor((window_y - fit.top + 0.5) * picture_h / fit.height)),
+                 0, picture_h - 1);
   if (text_columns == 0) return {px, py};
   // Text modes: 8 units a cell, the cells being 640 / columns by 16 pixels.
   return {px * text_columns * 8 / picture_w, py * 8 / 16};
@@ -58,6 +44,8 @@ std::unique_ptr<Host> make_window_host(Machine&) { return nullptr; }
 namespace {
 
 constexpr uint64_t kBlinkHalfPeriodNs = 266'000'000;  // characters and cursor, about 2 Hz
+// The monitor's picture at its smallest whole size: 4:3, every mode stretched to it.
+constexpr int kTubeWidth = 640, kTubeHeight = 480;
 
 uint64_t steady_ns() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -174,9 +162,9 @@ class WindowHost : public Host {
     video_started_ = true;
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    const int scale = fitting_scale(640, 400);
+    const int scale = fitting_scale();
     window_ = SDL_CreateWindow(program_invocation_short_name, SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, 640 * scale, 400 * scale,
+                               SDL_WINDOWPOS_CENTERED, kTubeWidth * scale, kTubeHeight * scale,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (window_ == nullptr) return false;
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_PRESENTVSYNC);
@@ -185,10 +173,12 @@ class WindowHost : public Host {
     if (renderer_ == nullptr) return false;
     SDL_StartTextInput();
     start_ns_ = steady_ns();
+    uptime_at_start_ns_ = Pit::host_uptime_ns();
     return true;
   }
 
   uint64_t now_ns() override { return steady_ns() - start_ns_; }
+  uint64_t uptime_at_start_ns() const override { return uptime_at_start_ns_; }
   bool has_mouse() const override { return true; }
   bool shows_graphics() const override { return true; }
 
@@ -221,7 +211,6 @@ class WindowHost : public Host {
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                    picture.width, picture.height);
       if (texture_ == nullptr) return;
-      fit_window(picture.width, picture.height);
       texture_w_ = picture.width;
       texture_h_ = picture.height;
     }
@@ -230,10 +219,8 @@ class WindowHost : public Host {
                       picture.width * static_cast<int>(sizeof(uint32_t)));
     int out_w = 0, out_h = 0;
     SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
-    const Placement p = place(out_w, out_h, picture.width, picture.height);
-    const SDL_Rect target{static_cast<int>(p.left), static_cast<int>(p.top),
-                          static_cast<int>(picture.width * p.scale),
-                          static_cast<int>(picture.height * p.scale)};
+    const MonitorFit fit = fit_monitor(out_w, out_h, picture.width, picture.height);
+    const SDL_Rect target{fit.left, fit.top, fit.width, fit.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
@@ -264,23 +251,27 @@ class WindowHost : public Host {
     video_started_ = false;
   }
 
-  // The largest whole scale at which the picture fits on the desktop, at least 1.
-  static int fitting_scale(int picture_w, int picture_h) {
+  // The largest whole scale at which the monitor's 640 x 480 fits on the desktop, at least 1:
+  // every mode then shows one axis at a whole number of pixels a pixel.
+  static int fitting_scale() {
     SDL_Rect usable{0, 0, 0, 0};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return 1;
-    const int scale = std::min(usable.w * 9 / 10 / picture_w, usable.h * 9 / 10 / picture_h);
+    const int scale = std::min(usable.w * 9 / 10 / kTubeWidth, usable.h * 9 / 10 / kTubeHeight);
     return std::max(1, scale);
   }
 
-  void fit_window(int picture_w, int picture_h) {
-    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MAXIMIZED | SDL_WINDOW_FULLSCREEN)) return;
-    const int scale = fitting_scale(picture_w, picture_h);
-    SDL_SetWindowSize(window_, picture_w * scale, picture_h * scale);
-  }
-
   void mouse_to_driver(Machine& m, int window_x, int window_y) {
-    int w = 0, h = 0;
+    // Events come in window points, the picture is placed in the renderer's pixels (more of
+    // them on a high-density display): the pointer goes back through the same placement.
+    int w = 0, h = 0, out_w = 0, out_h = 0;
     SDL_GetWindowSize(window_, &w, &h);
+    SDL_GetRendererOutputSize(renderer_, &out_w, &out_h);
+    if (w > 0 && h > 0 && out_w > 0 && out_h > 0) {
+      window_x = static_cast<int>(static_cast<int64_t>(window_x) * out_w / w);
+      window_y = static_cast<int>(static_cast<int64_t>(window_y) * out_h / h);
+      w = out_w;
+      h = out_h;
+    }
     const DriverPoint p =
         window_to_driver(window_x, window_y, w, h, texture_w_, texture_h_, text_columns_);
     const uint32_t state = SDL_GetMouseState(nullptr, nullptr);
@@ -358,6 +349,7 @@ class WindowHost : public Host {
   bool repaint_ = true;
   Shown shown_;
   uint64_t start_ns_ = 0;
+  uint64_t uptime_at_start_ns_ = 0;
 };
 
 }  // namespace

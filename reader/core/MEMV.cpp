@@ -110,15 +110,14 @@ void SetCursorToPage() { SetCursor(Page.cursor_column, Page.cursor_row); }
 // One step of LineDown on the row *y*; false when there is no further line.
 bool StepDown(int& y, bool refresh, bool render) {
   for (;;) {
-    LineNode* line = Page.cursor_line;
-    if (line == nullptr || line == Page.tail || line->next == nullptr || line->next == Page.tail) {
-      return false;
-    }
-    Page.cursor_line = line->next;
+    const PageLine line = Page.cursor_line;
+    const PageLine next = NextLine(line);
+    if (line == kNoLine || line == Page.tail || next == kNoLine || next == Page.tail) return false;
+    Page.cursor_line = next;
     ++Page.cursor_number;
     if (y >= Window.bottom) {
-      if (Page.top_line != nullptr && Page.top_line->next != nullptr) {
-        Page.top_line = Page.top_line->next;
+      if (Page.top_line != kNoLine && NextLine(Page.top_line) != kNoLine) {
+        Page.top_line = NextLine(Page.top_line);
       }
       ++Page.top_number;
       if (render) {
@@ -131,6 +130,27 @@ bool StepDown(int& y, bool refresh, bool render) {
     }
     ++y;
   }
+}
+
+// Every StepDown up to the last line at once, without rendering: the cursor row first moves
+// down to the window's bottom row, then each further line scrolls the top line by one.
+void StepToEnd(int& y) {
+  const PageLine line = Page.cursor_line;
+  // A step never lands on the tail: the last line reached is the one before it.
+  if (line == kNoLine || Page.tail == kNoLine || line + 1 >= Page.tail) return;
+  const uint32_t steps = Page.tail - 1 - line;
+  const uint32_t room = y < Window.bottom ? static_cast<uint32_t>(Window.bottom - y) : 0;
+  const uint32_t moves = steps < room ? steps : room;
+  const uint32_t scrolls = steps - moves;
+  y += static_cast<int>(moves);
+  Page.cursor_line = line + steps;
+  Page.cursor_number += steps;
+  if (Page.top_line != kNoLine && Page.top_line < Page.tail) {
+    const uint32_t can = Page.tail - Page.top_line;
+    Page.top_line += scrolls < can ? scrolls : can;
+  }
+  Page.top_number += scrolls;
+  Page.button_row = Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
 }
 
 }  // namespace
@@ -442,7 +462,7 @@ void LoadChapterText(uint32_t position) {
   if (Window.bottom == 25) DrawBarLine();
   WriteString("Lecture en cours, Patientez... ", 25, 24, 0x7F);
   CurrentChapter = LookupRecord;
-  if (placed) ReadPageText(DocumentFile, ReadBuffer.data(), kReadBufferSize);
+  if (placed) ReadPageText(DocumentFile);
   SetWindowFromFrame();
   Page.cursor_column = Window.left;
   Page.cursor_row = Window.top;
@@ -834,15 +854,15 @@ int32_t RunPage() {
 void RedrawWindow() {
   PushCursor();
   HideCursor();
-  LineNode* const cursor_line = Page.cursor_line;
+  const PageLine cursor_line = Page.cursor_line;
   const uint32_t cursor_number = Page.cursor_number;
   Page.cursor_line = Page.top_line;
   Page.cursor_number = Page.top_number;
   for (int r = Window.top; r <= Window.bottom; ++r) {
     const int line = r - Window.top + 1;
-    if (Page.cursor_line != nullptr && Page.cursor_line != Page.tail) {
+    if (Page.cursor_line != kNoLine && Page.cursor_line != Page.tail) {
       RenderLine(line, false);
-      Page.cursor_line = Page.cursor_line->next;
+      Page.cursor_line = NextLine(Page.cursor_line);
     } else {
       RenderLine(line, true);
     }
@@ -880,9 +900,9 @@ void LineUp(bool refresh) {
   GetCursor(x, y);
   HideCursor();
   for (;;) {
-    LineNode* line = Page.cursor_line;
-    if (line == nullptr || line->previous == nullptr) break;
-    Page.cursor_line = line->previous;
+    const PageLine line = Page.cursor_line;
+    if (line == kNoLine || PreviousLine(line) == kNoLine) break;
+    Page.cursor_line = PreviousLine(line);
     --Page.cursor_number;
     if (y <= Window.top) {
       Page.top_line = Page.cursor_line;
@@ -944,11 +964,10 @@ void GoEnd() {
   HideCursor();
   DeselectButton();
   ClearPage(TextAttribute());
-  // The walk keeps the cursor row itself and places the cursor once at the end.
+  // The cursor is placed once, at the end of the walk.
   int x = 1, y = 1;
   GetCursor(x, y);
-  while (StepDown(y, false, false)) {
-  }
+  StepToEnd(y);
   SetCursor(x, y);
   Page.cursor_column = static_cast<uint16_t>(x);
   Page.cursor_row = static_cast<uint16_t>(y);

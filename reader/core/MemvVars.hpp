@@ -1,5 +1,5 @@
 // MemvVars: the reader's shared variables -- the document, the two chapter records, the page
-// window, the page (a doubly linked list of line nodes) and its state, the read buffer, the
+// window, the page (a list of numbered lines) and its state, the read buffer, the
 // history and the cursor stack.
 //
 // Every module of the reader reads and writes these directly, as globals. Positions are 1-based
@@ -85,28 +85,17 @@ struct PageWindow {
 };
 extern PageWindow Window;
 
-// One line of the page, in a heap block of LineBlockSize(length + 1) bytes; the text, NUL
-// terminated, follows the fixed fields in the same block (Text()).
-struct LineNode {
-  LineNode* previous;  // nullptr for the first line
-  LineNode* next;      // nullptr for the last node
-  uint16_t size;       // size of the block, to release it
-  char* Text() { return reinterpret_cast<char*>(this) + kTextOffset; }
-  const char* Text() const { return reinterpret_cast<const char*>(this) + kTextOffset; }
-  static constexpr size_t kTextOffset = 2 * sizeof(void*) + sizeof(uint16_t);
-};
-
-// Block size for a line of n bytes (the characters and the terminating 0): rounded to 16-byte
-// units so that long chapters stay compact.
-constexpr uint16_t LineBlockSize(size_t n) {
-  return static_cast<uint16_t>(((n + 4) / 16 + 2) * 16);
-}
+// A line of the page by its number from 1; kNoLine is the list's NIL. After a complete load the
+// tail is the end line's empty line, number line_count + 1. The text stays in the document
+// (LECTMR3 keeps where every line starts); ReadLine, NextLine and PreviousLine walk it.
+using PageLine = uint32_t;
+inline constexpr PageLine kNoLine = 0;
 
 struct PageState {
-  LineNode* head = nullptr;         // first line; nullptr when the page is empty
-  LineNode* tail = nullptr;         // last node (after a full load: the empty end-line node)
-  LineNode* cursor_line = nullptr;  // line at the cursor's row
-  LineNode* top_line = nullptr;     // line on the window's first row
+  PageLine head = kNoLine;         // first line; kNoLine when the page is empty
+  PageLine tail = kNoLine;         // last line (after a full load: the empty end line)
+  PageLine cursor_line = kNoLine;  // line at the cursor's row
+  PageLine top_line = kNoLine;     // line on the window's first row
   uint32_t top_number = 1;  // number (from 1) of the top line; before a load, the one to become it
   uint16_t cursor_column = 0;      // screen column of the (hidden) cursor
   uint16_t cursor_row = 0;         // screen row of the cursor

@@ -1,8 +1,8 @@
 // The reader program: the emulated PC, then the reader.
-#include "pc/machine.hpp"
+#include "pc/hosts/hosts.hpp"
 #include "reader/core/MEMV.hpp"
 
 int main(int argc, char** argv) {
-  pc::machine().boot();
+  pc::boot();
   volumina::ReaderMain(argc, argv);
 }

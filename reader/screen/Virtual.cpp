@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "pc/machine.hpp"
+#include "reader/core/LECTMR3.hpp"
 #include "reader/input/SOURIS.hpp"
 #include "reader/screen/Grafik.hpp"
 
@@ -105,8 +106,12 @@ void RenderText(uint8_t* cells, const char* text, const RenderStyle& style) {
 
 void RenderLine(int line, bool blank) {
   if (line < 1 || line > kPageLines) return;
-  const char* text = (blank || Page.cursor_line == nullptr) ? nullptr : Page.cursor_line->Text();
-  RenderText(BufferLine(line), text, CurrentRenderStyle());
+  if (blank || Page.cursor_line == kNoLine) {
+    RenderText(BufferLine(line), nullptr, CurrentRenderStyle());
+    return;
+  }
+  const LineText text = ReadLine(Page.cursor_line);
+  RenderText(BufferLine(line), text.c_str(), CurrentRenderStyle());
 }
 
 void ShowPage() {

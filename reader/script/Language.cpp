@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
 #include "reader/core/MemvVars.hpp"
 #include "reader/input/FNDISQUE.hpp"
@@ -301,21 +302,21 @@ int32_t RunScript() {
   int32_t result = 0;
   break_enabled = false;
   FlushKeyboard();
-  if (Page.head == nullptr) return 0;
+  if (Page.head == kNoLine) return 0;
 
   // Lines 1 to T + 1 are skipped: coming back after a BOUTON on line T resumes two lines later.
   const uint64_t skipped = Page.top_number > 1 ? uint64_t{Page.top_number} + 1 : 0;
-  const LineNode* current = Page.head;
+  PageLine current = Page.head;
   line_number = 0;
-  for (uint64_t i = 0; i < skipped && current != nullptr; ++i) {
-    current = current->next;
+  for (uint64_t i = 0; i < skipped && current != kNoLine; ++i) {
+    current = NextLine(current);
     ++line_number;
   }
 
   PushCursor();
-  while (current != nullptr) {
+  while (current != kNoLine) {
     ++line_number;
-    if (RunLine(current->Text())) {
+    if (RunLine(ReadLine(current).c_str())) {
       result = kFollowLink;
       break;
     }
@@ -324,7 +325,7 @@ int32_t RunScript() {
       break;
     }
     if (current == Page.tail) break;
-    current = current->next;
+    current = NextLine(current);
   }
   PopCursor();
   return result;

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "pc/cp437.hpp"
+#include "pc/hosts/hosts.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/MEMV.hpp"
 #include "reader/input/Error.hpp"
@@ -187,7 +188,7 @@ void EditTheField(char (&text)[kFieldWidth + 1]) {
 }
 
 int Run() {
-  pc::machine().boot();
+  pc::boot();
   StartModules();
   FlushKeyboard();
   InstallHandlers();

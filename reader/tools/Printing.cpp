@@ -7,6 +7,7 @@
 #include "pc/cp437.hpp"
 #include "pc/machine.hpp"
 #include "pc/printer.hpp"
+#include "reader/core/LECTMR3.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
 #include "reader/input/Saisie.hpp"
@@ -101,7 +102,7 @@ PrintEnd WritePrintout(const Printout& printout, PrintSink& sink) {
   uint16_t line_on_page = 0;
   uint16_t page_number = 1;
   uint32_t printed = 0;
-  const LineNode* current = printout.head;
+  PageLine current = printout.head;
   std::string record;
   for (;;) {
     ++printed;
@@ -121,8 +122,8 @@ PrintEnd WritePrintout(const Printout& printout, PrintSink& sink) {
       --printed;
       line_on_page = kLinesBeforeText;
     } else {
-      if (current == nullptr) return PrintEnd::done;
-      AppendCleaned(record, current->Text(), printout);
+      if (current == kNoLine) return PrintEnd::done;
+      AppendCleaned(record, ReadLine(current).c_str(), printout);
       record += kEndOfLine;
       ++line_on_page;
       if (line_on_page == kPrintedPageLength) record += kFormFeed;
@@ -134,7 +135,7 @@ PrintEnd WritePrintout(const Printout& printout, PrintSink& sink) {
       return PrintEnd::done;
     }
     if (text_line) {
-      current = current->next;
+      current = NextLine(current);
       if (line_on_page == kPrintedPageLength) line_on_page = 0;
     }
   }

@@ -55,7 +55,7 @@ enum class PrintEnd { done, short_write, interrupted };
 // the end line is not printed) and the two names of the header (20 characters each; no
 // previous chapter with an empty history).
 struct Printout {
-  const LineNode* head = nullptr;
+  PageLine head = kNoLine;
   uint32_t line_count = 0;
   const char* previous_name = nullptr;
   const char* current_name = "";

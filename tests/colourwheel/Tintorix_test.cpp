@@ -3,8 +3,6 @@
 #include "colourwheel/Tintorix.hpp"
 
 #include <gtest/gtest.h>
-
-#include "tests/common/run_command.hpp"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,7 +12,13 @@
 #include <vector>
 
 #include "pc/hosts/headless.hpp"
+#include "pc/hosts/window.hpp"
 #include "pc/machine.hpp"
+#include "tests/common/run_command.hpp"
+
+#ifdef PC_HAVE_SDL2
+#include <SDL.h>
+#endif
 
 namespace tintorix {
 namespace {
@@ -217,6 +221,54 @@ TEST(TintorixHeadless, SnapshotsShowTheScreenAsAPicture) {
   EXPECT_EQ(be32(16), 360);
   EXPECT_EQ(be32(20), 480);
 }
+
+#ifdef PC_HAVE_SDL2
+// The window shows the 360 x 480 mode at the monitor's 4:3, read back from SDL's display-less
+// driver: wide pixels, so the disc (253 x 433 pixels of the mode) is about as wide as tall.
+TEST(TintorixWindow, ShowsTheModeAtTheMonitorsShape) {
+  run_with_events({"x"}, "mouse 90 240\n");  // the start-up picture
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  pc::Machine& m = pc::machine();
+  auto window = pc::make_window_host(m);
+  if (!window) GTEST_SKIP() << "no SDL video driver here";
+  window->present(m);
+  SDL_Renderer* renderer = SDL_GetRenderer(SDL_GetWindowFromID(1));
+  ASSERT_NE(renderer, nullptr);
+  int out_w = 0, out_h = 0;
+  SDL_GetRendererOutputSize(renderer, &out_w, &out_h);
+  EXPECT_EQ(out_w * 3, out_h * 4) << out_w << " x " << out_h;  // the window opens at 4:3
+  std::vector<uint32_t> shown(static_cast<size_t>(out_w) * out_h);
+  ASSERT_EQ(
+      SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), out_w * 4), 0);
+  const auto at = [&](int x, int y) {
+    return shown[static_cast<size_t>(y) * out_w + x] & 0xFFFFFF;
+  };
+
+  std::vector<uint32_t> picture;
+  int w = 0, h = 0;
+  m.vga.render(picture, w, h);
+  ASSERT_EQ(w, 360);
+  ASSERT_EQ(h, 480);
+  // Every shown pixel is the mode's pixel under its centre (nearest, no blending).
+  for (int y = 0; y < out_h; y += 7)
+    for (int x = 0; x < out_w; x += 5) {
+      const size_t under = static_cast<size_t>((2 * y + 1) * h / (2 * out_h)) * w +
+                           static_cast<size_t>((2 * x + 1) * w / (2 * out_w));
+      ASSERT_EQ(at(x, y), picture[under] & 0xFFFFFF) << x << "," << y;
+    }
+  // The disc: its middle row from the left edge, and a middle column from the top, up to the
+  // first black pixel.
+  int disc_w = 0, disc_h = 0;
+  while (disc_w < out_w && at(disc_w, out_h * 216 / 480) != 0) ++disc_w;
+  while (disc_h < out_h && at(out_w * 126 / 360, disc_h) != 0) ++disc_h;
+  EXPECT_NEAR(disc_w, out_w * 253 / 360, 1);  // x 0 to 252 of the mode
+  EXPECT_NEAR(disc_h, out_h * 433 / 480, 1);  // y 0 to 432
+  // The program's own correction (x / 0.7, y / 1.2) leaves it 4 % wider than tall at 4:3,
+  // where square pixels showed a tall oval (252 x 432).
+  EXPECT_NEAR(static_cast<double>(disc_w) / disc_h, 1.04, 0.01);
+  window.reset();
+}
+#endif
 
 }  // namespace
 }  // namespace tintorix

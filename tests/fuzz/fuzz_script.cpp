@@ -29,18 +29,10 @@ uint16_t RecordStart(const std::string& program, const std::vector<std::string>&
   return starts % 3 == 0 ? 8 : volumina::kChildRan;  // now and then a start that fails
 }
 
-void AppendLine(std::string_view text) {
-  using namespace volumina;
-  const uint16_t size = LineBlockSize(text.size() + 1);
-  auto* node = static_cast<LineNode*>(std::malloc(size));
-  node->previous = Page.tail;
-  node->next = nullptr;
-  node->size = size;
-  std::memcpy(node->Text(), text.data(), text.size());
-  node->Text()[text.size()] = '\0';
-  if (Page.tail) Page.tail->next = node;
-  if (!Page.head) Page.head = node;
-  Page.tail = node;
+// The stored form of one page line (a CR inside the text starts another line).
+void AppendLine(std::string& stored, std::string_view text) {
+  for (char c : text) stored.push_back(static_cast<char>(c ^ volumina::kTextKey));
+  stored.push_back(static_cast<char>('\r' ^ volumina::kTextKey));
 }
 
 }  // namespace
@@ -65,15 +57,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The first byte chooses the top number; the rest are lines as the page reader splits them.
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
   Page.top_number = data[0] % 8;
+  std::string stored;
   size_t start = 0;
   for (size_t at = 0; at <= text.size(); ++at) {
     if (at == text.size() || text[at] == '\r' || text[at] == '\n' ||
         at - start == static_cast<size_t>(kMaxLineLength)) {
-      AppendLine(text.substr(start, at - start));
+      AppendLine(stored, text.substr(start, at - start));
       start = at < text.size() && (text[at] == '\r' || text[at] == '\n') ? at + 1 : at;
     }
   }
-  AppendLine("");
+  AppendLine(stored, "");
+  ReadPageText({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
   const int32_t result = RunScript();
   if (result != 0 && result != 300) __builtin_trap();
   FreePage();

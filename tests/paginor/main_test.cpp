@@ -172,6 +172,23 @@ TEST_F(Cli, ErrorsInTheSources) {
       1);
 }
 
+TEST_F(Cli, QuietLeavesTheNotesOut) {
+  spit(dir_ / "run.pag", "@@ Sommaire\n[Lancer]\n@@ Lancer\n@type E\ndates\n");
+  const std::string bind_args = "bind --check " + at("run.pag") + " --reader " + at("reader");
+  const Outcome noted = run("check " + at("run.pag"));
+  EXPECT_EQ(noted.status, 0);
+  EXPECT_THAT(noted.output, HasSubstr("note: not a command word: runs the program \"dates\""));
+  EXPECT_THAT(run(bind_args + " -o " + at("o1")).output, HasSubstr("note: "));
+  for (const std::string& args :
+       {"check " + at("run.pag") + " --quiet", "check -q " + at("run.pag"),
+        bind_args + " -o " + at("o2") + " -q"}) {
+    const Outcome quiet = run(args);
+    EXPECT_EQ(quiet.status, 0) << args;
+    EXPECT_EQ(quiet.output, "") << args;
+  }
+  EXPECT_TRUE(slurp(at("o1")) == slurp(at("o2")));
+}
+
 TEST_F(Cli, BadBoundFilesAreReportedClearly) {
   struct Case {
     std::string what, content, message;

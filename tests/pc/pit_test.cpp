@@ -152,4 +152,54 @@ TEST(PitMachine, PortsReachTheMachinesTimer) {
   pc::reset_machine();
 }
 
+// A host whose clock stands still: `uptime_ns` after the computer booted, `now_ns` into the run.
+class StillHost : public pc::Host {
+ public:
+  StillHost(uint64_t uptime_ns, uint64_t now_ns) : uptime_ns_(uptime_ns), now_ns_(now_ns) {}
+  uint64_t now_ns() override { return now_ns_; }
+  uint64_t uptime_at_start_ns() const override { return uptime_ns_; }
+  void poll(pc::Machine&, pc::PollKind) override {}
+  void wait(pc::Machine&, uint64_t, pc::WaitKind) override {}
+  void present(pc::Machine&) override {}
+  bool has_mouse() const override { return false; }
+
+ private:
+  uint64_t uptime_ns_, now_ns_;
+};
+
+uint16_t latched_count(pc::Machine& m) {
+  m.out8(kControl, 0x00);
+  const uint8_t low = m.in8(kData);
+  const uint8_t high = m.in8(kData);
+  return static_cast<uint16_t>(high << 8 | low);
+}
+
+// Counter 0 has run since the computer booted, so its phase at a program's start changes from
+// run to run; only a host with virtual time (uptime 0) starts it at the program's start.
+TEST(PitMachine, CountsFromTheComputersBootNotTheProgramsStart) {
+  const struct {
+    uint64_t uptime_clocks, now_clocks;
+    uint16_t count;
+  } cases[] = {
+      {0, 0, 0},                // virtual time: the program's start is the power-on
+      {0, 1000, 65536 - 2000},  // square wave: two counts a clock
+      {1000, 0, 65536 - 2000},  // the same moment reached through the uptime
+      {16000, 1000, 65536 - 34000},
+      {65536 * 5 + 40000, 0, 65536 - 2 * (40000 - 32768)},  // second half-period
+  };
+  for (const auto& c : cases) {
+    pc::reset_machine();
+    pc::machine().attach_host(
+        std::make_unique<StillHost>(ns_for_clocks(c.uptime_clocks), ns_for_clocks(c.now_clocks)));
+    EXPECT_EQ(latched_count(pc::machine()), c.count) << c.uptime_clocks << " + " << c.now_clocks;
+  }
+  // Without a host (the console programs) the computer's own uptime counts.
+  pc::reset_machine();
+  const uint64_t before = pc::Pit::host_uptime_ns();
+  const uint64_t power_on = pc::machine().power_on_ns();
+  EXPECT_GE(power_on, before);
+  EXPECT_LT(power_on - before, 1'000'000'000u);
+  pc::reset_machine();
+}
+
 }  // namespace

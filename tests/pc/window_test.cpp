@@ -20,14 +20,23 @@ TEST(WindowHost, WindowPointsBecomeDriverUnits) {
     int wx, wy, ww, wh, pw, ph, columns;
     int x, y;
   } cases[] = {
+      // Text at 4:3 in a wider window: 1067 x 800 from x = 106.
       {0, 0, 1280, 800, 640, 400, 80, 0, 0},
       {1279, 799, 1280, 800, 640, 400, 80, 639, 199},
-      {2 * 632, 2 * 384, 1280, 800, 640, 400, 80, 632, 192},  // column 80, row 25
-      {2 * 632, 0, 1280, 800, 640, 400, 40, 316, 0},          // 40 columns: 16 pixels a cell
-      {320, 0, 1000, 480, 360, 480, 0, 0, 0},                 // pillar-boxed graphics
-      {10, 10, 1000, 480, 360, 480, 0, 0, 10},                // left of the picture: clamped
+      {1160, 768, 1280, 800, 640, 400, 80, 632, 192},  // column 80, row 25
+      {1160, 0, 1280, 800, 640, 400, 40, 316, 0},      // 40 columns: 16 pixels a cell
+      {0, 59, 640, 600, 640, 400, 80, 0, 0},           // above the letter-box: clamped
+      {0, 300, 640, 600, 640, 400, 80, 0, 100},        // 640 x 480 from y = 60
+      // 360 x 480: wide pixels, 640 x 480 pillar-boxed from x = 180.
+      {180, 0, 1000, 480, 360, 480, 0, 0, 0},
+      {10, 10, 1000, 480, 360, 480, 0, 0, 10},  // left of the picture: clamped
       {999, 479, 1000, 480, 360, 480, 0, 359, 479},
-      {360, 480, 720, 960, 360, 480, 0, 180, 240},  // scaled twice
+      {16, 0, 640, 480, 360, 480, 0, 9, 0},
+      {640, 480, 1280, 960, 360, 480, 0, 180, 240},  // scaled twice
+      // 320 x 200: tall pixels.
+      {0, 12, 640, 480, 320, 200, 0, 0, 5},
+      {320, 240, 640, 480, 320, 200, 0, 160, 100},
+      {639, 479, 640, 480, 320, 200, 0, 319, 199},
   };
   for (const auto& c : cases) {
     const DriverPoint p = window_to_driver(c.wx, c.wy, c.ww, c.wh, c.pw, c.ph, c.columns);

@@ -129,7 +129,7 @@ TEST_F(DocumentTest, SplitsStoredTextIntoLines) {
     OpenFixture("", file.path());
     const uint32_t position = TableEnd + 4;  // after "s\r" and the end line
     pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start);
-    ReadPageText(DocumentFile, ReadBuffer.data(), kReadBufferSize);
+    ReadPageText(DocumentFile);
     EXPECT_EQ(PageLines(), c.lines) << c.why;
     const bool ended = c.stored.find('\xFE') != std::string::npos;
     EXPECT_EQ(Page.line_count, c.lines.size() - (ended ? 1 : 0)) << c.why;
@@ -142,7 +142,8 @@ TEST_F(DocumentTest, SplitsStoredTextIntoLines) {
 TEST_F(DocumentTest, LinesCutByTheEndOfABlockAreReadAgain) {
   std::string text;
   std::vector<std::string> expected;
-  for (int i = 0; text.size() < 3 * kReadBufferSize; ++i) {
+  // Longer than a few of the blocks the text is scanned in, whatever their size.
+  for (int i = 0; text.size() < (size_t{400} << 10); ++i) {
     std::string line = "ligne " + std::to_string(i) + std::string(i % 97, '-');
     expected.push_back(line);
     text += line + "\r";
@@ -152,10 +153,9 @@ TEST_F(DocumentTest, LinesCutByTheEndOfABlockAreReadAgain) {
   ASSERT_TRUE(OpenByName("Sommaire"));
   expected.push_back("");
   EXPECT_EQ(PageLines(), expected);
-  ASSERT_NE(Page.tail, nullptr);
-  EXPECT_STREQ(Page.tail->Text(), "");
-  EXPECT_EQ(Page.tail->size, LineBlockSize(1));
-  EXPECT_EQ(Page.head->size, LineBlockSize(expected[0].size() + 1));
+  EXPECT_EQ(Page.tail, Page.line_count + 1);  // the end line
+  EXPECT_STREQ(ReadLine(Page.tail).c_str(), "");
+  EXPECT_EQ(Page.line_count, expected.size() - 1);
 }
 
 TEST_F(DocumentTest, TopNumberChoosesTheTopLine) {
@@ -166,7 +166,7 @@ TEST_F(DocumentTest, TopNumberChoosesTheTopLine) {
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
     Page.top_number = top;
     OpenChapter(position);
-    EXPECT_STREQ(Page.top_line->Text(), expected);
+    EXPECT_STREQ(ReadLine(Page.top_line).c_str(), expected);
     EXPECT_EQ(Page.cursor_line, Page.top_line);
     pc::reset_machine();
   }
@@ -182,7 +182,7 @@ TEST_F(DocumentTest, ProgressIsShownEveryHundredLines) {
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
     CurrentChapter = LookupRecord;  // the status field of the chapter being read
     pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start);
-    ReadPageText(DocumentFile, ReadBuffer.data(), kReadBufferSize);
+    ReadPageText(DocumentFile);
     EXPECT_EQ(Page.line_count, static_cast<uint32_t>(lines));
     EXPECT_EQ(RowText(1, 2, 6), shown ? "   100" : "      ") << lines;
     FreePage();
@@ -212,7 +212,7 @@ TEST_F(DocumentTest, TextPositionsOutsideTheFileGiveEmptyPages) {
     TempFile file(doc);
     OpenFixture("", file.path());
     ASSERT_TRUE(OpenByName("Sommaire"));
-    EXPECT_EQ(Page.head, nullptr) << position;
+    EXPECT_EQ(Page.head, kNoLine) << position;
     pc::reset_machine();
   }
 }

@@ -271,7 +271,7 @@ TEST_F(NavigationTest, QuitQuestionByKey) {
   pc::reset_machine();
   EXPECT_TRUE(Run("key Alt-x\nwait 1\nkey o"));
   EXPECT_EQ(RowText(14, 24, 31), " Je fais le m\x82nage en m\x82moire. ");
-  EXPECT_EQ(Page.head, nullptr);
+  EXPECT_EQ(Page.head, kNoLine);
 }
 
 // Driver units of a cell's top-left corner.

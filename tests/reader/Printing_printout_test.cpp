@@ -8,35 +8,35 @@
 #include <utility>
 #include <vector>
 
+#include "reader/core/LECTMR3.hpp"
 #include "reader/core/MemvVars.hpp"
 #include "reader/tools/Printing.hpp"
 
 namespace volumina {
 namespace {
 
-// A page as a complete load leaves it: one node per line, then the empty end-line node.
+// A page as a complete load leaves it: the lines, then the empty end line (the reader's one
+// page, read from its stored form).
 class TestPage {
  public:
-  explicit TestPage(const std::vector<std::string>& lines) {
-    for (const auto& line : lines) Add(line);
-    Add("");  // the end line
+  explicit TestPage(const std::vector<std::string>& lines) : line_count_(lines.size()) {
+    std::string stored;
+    for (const auto& line : lines) stored += line + "\r";
+    stored += "\xFE\r";
+    for (char& c : stored) c = static_cast<char>(c ^ kTextKey);
+    FreePage();
+    InitPage();
+    ReadPageText({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
   }
-  const LineNode* head() const { return nodes_.empty() ? nullptr : Node(0); }
-  uint32_t line_count() const { return static_cast<uint32_t>(nodes_.size() - 1); }
+  ~TestPage() {
+    FreePage();
+    InitPage();
+  }
+  PageLine head() const { return Page.head; }
+  uint32_t line_count() const { return static_cast<uint32_t>(line_count_); }
 
  private:
-  LineNode* Node(size_t i) const { return reinterpret_cast<LineNode*>(nodes_[i].get()); }
-  void Add(const std::string& text) {
-    const uint16_t size = LineBlockSize(text.size() + 1) + LineNode::kTextOffset;
-    nodes_.emplace_back(new uint8_t[size]());
-    LineNode* node = Node(nodes_.size() - 1);
-    node->size = size;
-    node->next = nullptr;
-    node->previous = nodes_.size() > 1 ? Node(nodes_.size() - 2) : nullptr;
-    if (node->previous != nullptr) node->previous->next = node;
-    std::memcpy(node->Text(), text.c_str(), text.size() + 1);
-  }
-  std::vector<std::unique_ptr<uint8_t[]>> nodes_;
+  size_t line_count_;
 };
 
 class StringSink : public PrintSink {

@@ -172,7 +172,7 @@ inline bool OpenByName(const std::string& name) {
 // Every line node of the page, in order (after a complete load the last is the empty end line).
 inline std::vector<std::string> PageLines() {
   std::vector<std::string> lines;
-  for (LineNode* n = Page.head; n != nullptr; n = n->next) lines.push_back(n->Text());
+  for (PageLine n = Page.head; n != kNoLine; n = NextLine(n)) lines.push_back(ReadLine(n).c_str());
   return lines;
 }
 

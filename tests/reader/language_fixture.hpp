@@ -98,19 +98,11 @@ class ScriptTest : public ::testing::Test {
   void SetPage(const std::vector<std::string>& lines, uint32_t top_number = 1) {
     FreePage();
     InitPage();
-    std::vector<std::string> all = lines;
-    all.emplace_back();
-    for (const std::string& text : all) {
-      const uint16_t size = LineBlockSize(text.size() + 1);
-      auto* node = static_cast<LineNode*>(std::malloc(size));
-      node->previous = Page.tail;
-      node->next = nullptr;
-      node->size = size;
-      std::memcpy(node->Text(), text.c_str(), text.size() + 1);
-      if (Page.tail) Page.tail->next = node;
-      if (!Page.head) Page.head = node;
-      Page.tail = node;
-    }
+    std::string stored;
+    for (const std::string& text : lines) stored += text + "\r";
+    stored += "\xFE\r";
+    for (char& c : stored) c = static_cast<char>(c ^ kTextKey);
+    ReadPageText({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
     Page.top_number = top_number;
   }
 

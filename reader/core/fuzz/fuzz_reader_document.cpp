@@ -62,8 +62,8 @@ void Explore(const uint8_t* data, size_t size) {
     RenderStyle style = CurrentRenderStyle();
     style.mono = (size & 1) != 0;
     uint8_t cells[kPageColumns * 2];
-    for (LineNode* line = Page.head; line != nullptr; line = line->next) {
-      RenderText(cells, line->Text(), style);
+    for (PageLine line = Page.head; line != kNoLine; line = NextLine(line)) {
+      RenderText(cells, ReadLine(line).c_str(), style);
     }
   }
   (void)data;
