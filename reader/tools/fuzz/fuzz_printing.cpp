@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "pc/printer.hpp"
+#include "reader/core/LECTMR3.hpp"
 #include "reader/core/MemvVars.hpp"
 #include "reader/tools/Printing.hpp"
 
@@ -44,19 +45,6 @@ class PrinterSink : public volumina::PrintSink {
   unsigned short_at_, stop_at_;
 };
 
-void Append(volumina::LineNode*& head, volumina::LineNode*& tail, std::string_view text) {
-  using volumina::LineNode;
-  const uint16_t size = volumina::LineBlockSize(text.size() + 1);
-  auto* node = static_cast<LineNode*>(std::malloc(size));
-  node->previous = tail;
-  node->next = nullptr;
-  node->size = size;
-  std::memcpy(node->Text(), text.data(), text.size());
-  node->Text()[text.size()] = '\0';
-  (tail ? tail->next : head) = node;
-  tail = node;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -66,19 +54,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // comes up short and at which a key is pressed (0: never).
   const uint8_t open = data[0], close = data[1], short_at = data[2], stop_at = data[3];
   const std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
-  LineNode *head = nullptr, *tail = nullptr;
-  uint32_t lines = 0;
-  size_t start = 0;
-  for (size_t at = 0; at <= text.size(); ++at) {
-    if (at == text.size() || text[at] == '\r' || text[at] == '\0' ||
-        at - start == static_cast<size_t>(kMaxLineLength)) {
-      Append(head, tail, text.substr(start, at - start));
-      ++lines;
-      start = at < text.size() && (text[at] == '\r' || text[at] == '\0') ? at + 1 : at;
-    }
-  }
+  // The text becomes the page as a load leaves it: stored scrambled, lines cut at CR or at
+  // the longest line, then the end line.
+  std::string stored(text);
+  stored += static_cast<char>(kEndLineMark);
+  stored += '\r';
+  for (char& c : stored) c = static_cast<char>(c ^ kTextKey);
+  FreePage();
+  InitPage();
+  ReadPageText({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
+  const uint32_t lines = Page.line_count;
   Printout printout;
-  printout.head = head;
+  printout.head = Page.head;
   printout.line_count = lines;
   printout.previous_name = (open & 1) ? "Pr\x82"
                                         "c\x82"
@@ -92,14 +79,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PrintEnd end = WritePrintout(printout, sink);
     if (end == PrintEnd::short_write && sink.records_ != short_at) __builtin_trap();
     if (end == PrintEnd::interrupted && sink.records_ != stop_at) __builtin_trap();
-    // Every line gets a record, and each page adds a header and a rule.
-    const unsigned pages = (lines + 62) / 63;
+    // Every line gets a record, and each page adds a header and a rule (an empty page has one).
+    const unsigned pages = lines == 0 ? 1 : (lines + 62) / 63;
     if (end == PrintEnd::done && sink.records_ != lines + 2 * pages) __builtin_trap();
   }
-  while (head) {
-    LineNode* next = head->next;
-    std::free(head);
-    head = next;
-  }
+  FreePage();
+  InitPage();
   return 0;
 }
