@@ -91,6 +91,21 @@ TEST(Headless, PollingBlocksOnlyOnTheSecondEmptyPollOfATick) {
   EXPECT_LE(polls, 2 * 10 + 2);  // two polls a tick, no spinning
 }
 
+TEST(Headless, WaitingTicksLongAfterTheLastEventEnds) {
+  HeadlessHost* host = boot_headless("key a\n");
+  EXPECT_EQ(read_key(), 0x1E61);
+  uint64_t waits = 0;
+  EXPECT_THROW(
+      {
+        while (waits < 4 * kTicksAfterLastEvent) {  // two idle polls a tick
+          machine().idle(WaitKind::tick);
+          ++waits;
+        }
+      },
+      NoEventLeft);
+  EXPECT_GE(host->clock_ticks(), kTicksAfterLastEvent);
+}
+
 int tick_count = 0;
 void count_tick(Regs&) { ++tick_count; }
 

@@ -2,6 +2,7 @@
 // Browse with scripted events on the headless PC.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,11 @@ class NavigationTest : public ReaderTest {
   bool Run(const std::string& events, bool mouse = false,
            std::vector<FixtureChapter> chapters = Issue()) {
     file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), std::move(chapters)));
-    OpenFixture(events, file_->path(), mouse);
+    ProbeHost* host = OpenFixture(events, file_->path(), mouse);
+    // A run that never ends fails the test instead of hanging it.
+    host->on_clock = [calls = 0]() mutable {
+      if (++calls > kMaxServiceCalls) throw Runaway();
+    };
     HistoryDepth = 0;
     try {
       Browse();
@@ -49,6 +54,10 @@ class NavigationTest : public ReaderTest {
       return false;
     }
   }
+  struct Runaway : std::runtime_error {
+    Runaway() : std::runtime_error("the reader runs on without reading the events") {}
+  };
+  static constexpr int kMaxServiceCalls = 3'000'000;
   static std::string Current() {
     return std::string(CurrentChapter.name, 20)
         .substr(0, CurrentChapter.name[0]
@@ -272,6 +281,40 @@ TEST_F(NavigationTest, QuitQuestionByKey) {
   EXPECT_TRUE(Run("key Alt-x\nwait 1\nkey o"));
   EXPECT_EQ(RowText(14, 24, 31), " Je fais le m\x82nage en m\x82moire. ");
   EXPECT_EQ(Page.head, kNoLine);
+}
+
+// Script chapters that link to each other (or to themselves) and read no key go round for
+// ever; Esc or Alt-X between two hops still reach the quit question.
+TEST_F(NavigationTest, ALoopOfScriptLinksStillHearsEscAndAltX) {
+  const std::vector<std::vector<FixtureChapter>> loops = {
+      {{.name = "A", .text = "BOUTON A", .kind = 'E'}},
+      {{.name = "A", .text = "BOUTON B", .kind = 'E'}, {.name = "B", .text = "BOUTON A", .kind = 'E'}},
+  };
+  for (const auto& loop : loops) {
+    for (const char* key : {"Esc", "Alt-x"}) {
+      std::vector<FixtureChapter> chapters = {{.name = "Sommaire", .text = "{A}"}};
+      chapters.insert(chapters.end(), loop.begin(), loop.end());
+      pc::reset_machine();
+      EXPECT_FALSE(Run(std::string("key Enter\nkey ") + key + "\n", false, chapters))
+          << loop.size() << " " << key;
+      EXPECT_EQ(RowText(13, 24, 31), "     Voulez-vous quitter ?     ") << loop.size() << " " << key;
+      pc::reset_machine();
+      EXPECT_TRUE(Run(std::string("key Enter\nkey ") + key + "\nwait 1\nkey o\n", false, chapters));
+    }
+    // Left alone, the loop waits for a key like any page: the run ends when no event is left.
+    pc::reset_machine();
+    std::vector<FixtureChapter> chapters = {{.name = "Sommaire", .text = "{A}"}};
+    chapters.insert(chapters.end(), loop.begin(), loop.end());
+    EXPECT_FALSE(Run("key Enter\n", false, chapters));
+  }
+}
+
+// A mouse button held down over a chapter with no window repeats its action on every tick; when
+// no event is left the run still ends.
+TEST_F(NavigationTest, AButtonHeldWithNoEventLeftEndsTheRun) {
+  std::vector<FixtureChapter> chapters = {
+      {.name = "Sommaire", .text = "x", .frame_top = 0, .frame_left = 0, .frame_bottom = 0, .frame_right = 0}};
+  EXPECT_FALSE(Run("mouse 32767 0 right\n", true, chapters));
 }
 
 // Driver units of a cell's top-left corner.
