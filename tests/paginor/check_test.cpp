@@ -111,6 +111,13 @@ TEST(Check, EveryDiagnostic) {
       {"script: a long line is split before it runs",
        "@@ Sommaire\n@type E\nREM " + std::string(216, 'r') + "TEMPO 999\n",
        "t.pag:3:221: error: script line rejected: TEMPO value out of range"},
+      {"script calling itself", "@@ Sommaire\n[A]\n@@ A\n@type E\nCLS 7\nBOUTON A\n",
+       "t.pag:6:1: warning: script chapters that call each other and read no key: \"A\" -> \"A\"; "
+       "the reader goes round them at once until Esc or Alt-X"},
+      {"scripts calling each other",
+       "@@ Sommaire\n[B]\n@@ A\n@type E\n  BOUTON B\n@@ B\n@type E\nBOUTON A\n",
+       "t.pag:5:3: warning: script chapters that call each other and read no key: \"A\" -> "
+       "\"B\" -> \"A\""},
       {"shared text, other buttons",
        "@@ Sommaire\n[A] <x\n@@ A\n@même-texte Sommaire\n@boutons < >\n",
        "error: in chapter \"A\", which shows this text: button not closed"},
@@ -118,6 +125,28 @@ TEST(Check, EveryDiagnostic) {
   for (const Case& c : cases) {
     EXPECT_THAT(all_diagnostics(c.source), HasSubstr(c.expected)) << c.what;
   }
+}
+
+TEST(Check, ScriptChainsThatReadAKeyOrLeaveAreNoCycle) {
+  const char* cases[] = {
+      "@@ A\n@type E\nPAUSE\nBOUTON A\n",
+      "@@ A\n@type E\nBREAKON\nBOUTON A\n",
+      "@@ A\n@type E\nTEMPO 999\nBOUTON A\n",
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON Sommaire\n",
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nPAUSE\nBOUTON A\n",
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nREM\n",
+  };
+  for (const char* source : cases) {
+    EXPECT_THAT(all_diagnostics(std::string(kSommaire) + source), Not(HasSubstr("call each other")))
+        << source;
+  }
+  // A chain that runs into a cycle is said once, at the cycle.
+  const std::string chain = all_diagnostics(
+      std::string(kSommaire) +
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nBOUTON B\n");
+  EXPECT_THAT(chain, HasSubstr("t.pag:8:1: warning: script chapters that call each other and read "
+                               "no key: \"B\" -> \"C\" -> \"B\""));
+  EXPECT_EQ(chain.find("call each other"), chain.rfind("call each other"));
 }
 
 TEST(Check, ButtonsAreOnlyLookedForInPages) {
