@@ -1,10 +1,14 @@
 #include "pc/hosts/headless.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "pc/cp437.hpp"
 #include "pc/machine.hpp"
@@ -194,15 +198,61 @@ std::unique_ptr<HeadlessHost> make_headless_host(std::string_view events_text, b
   return std::make_unique<HeadlessHost>(std::move(*events), mouse);
 }
 
+namespace {
+
+// Reads an events file whole. A directory is a bad setting; a device or a pipe is read like a
+// file, within kMaxEventsBytes and kMaxEventLine, so /dev/zero cannot eat the memory.
+std::string read_events_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) bad_setting("PC_EVENTS", path, "a readable events file");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    bad_setting("PC_EVENTS", path, "a readable events file, not a directory");
+  }
+  const auto fail = [&](const std::string& why) {
+    ::close(fd);
+    std::fprintf(stderr, "PC_EVENTS=%s: %s\n", path.c_str(), why.c_str());
+    std::exit(kExitBadSetting);
+  };
+  std::string text;
+  size_t line = 1, line_start = 0;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxEventsBytes) {
+      fail("more than " + std::to_string(kMaxEventsBytes >> 20) +
+           " MiB: no events file is that large");
+    }
+    const size_t from = text.size();
+    text.append(chunk, static_cast<size_t>(n));
+    for (size_t i = from; i <= text.size(); ++i) {
+      const bool ends = i < text.size() && text[i] == '\n';
+      if (!ends && i < text.size()) continue;
+      if (i - line_start > kMaxEventLine) {
+        fail("line " + std::to_string(line) + ": longer than " + std::to_string(kMaxEventLine) +
+             " bytes: no event line is that long");
+      }
+      if (ends) {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
 std::unique_ptr<Host> make_headless_host_from_file(const std::string& path) {
   std::string text;
-  if (!path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) bad_setting("PC_EVENTS", path, "a readable events file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-  }
+  if (!path.empty()) text = read_events_file(path);
   std::string error;
   auto events = parse_events(text, &error);
   if (!events) {

@@ -77,8 +77,11 @@ class HeadlessHost : public Host {
   bool mouse_;
 };
 
-// From PC_EVENTS (empty path: no events); a file that cannot be read or a bad line ends the
-// program with status 2 and a message naming the file and line.
+// From PC_EVENTS (empty path: no events); a file that cannot be read, a directory, a bad line,
+// a line longer than kMaxEventLine or a file over kMaxEventsBytes (a device or a pipe is read
+// like a file) ends the program with status 2 and a message naming the file and line.
+constexpr size_t kMaxEventLine = 65536;
+constexpr size_t kMaxEventsBytes = size_t{64} << 20;
 std::unique_ptr<Host> make_headless_host_from_file(const std::string& path);
 // From events text, for tests.
 std::unique_ptr<HeadlessHost> make_headless_host(std::string_view events_text, bool mouse = true);

@@ -2,7 +2,11 @@
 // the video BIOS, the mouse driver, snapshots.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "pc/hosts/headless.hpp"
 #include "pc/machine.hpp"
@@ -62,6 +66,39 @@ TEST(Events, BadLinesAreNamed) {
     EXPECT_FALSE(parse_events(std::string("key a\n") + line + "\n", &error)) << line;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;
   }
+}
+
+// An events file that is no file of events is a bad setting (status 2) naming PC_EVENTS, and a
+// device or a pipe is read within bounds.
+TEST(EventsFile, DirectoriesDevicesAndEndlessLinesAreBadSettings) {
+  char pattern[] = "/tmp/events-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string long_line = dir + "/long";
+  {
+    std::FILE* f = std::fopen(long_line.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("key a\n# ", f);
+    for (int i = 0; i < 70000; ++i) std::fputc('x', f);
+    std::fputs("\nkey b\n", f);
+    std::fclose(f);
+  }
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {dir, "PC_EVENTS=" + dir + ": bad setting, expected a readable events file, not a directory"},
+      {"/dev/zero", "PC_EVENTS=/dev/zero: line 1: longer than 65536 bytes"},
+      {long_line, "PC_EVENTS=" + long_line + ": line 2: longer than 65536 bytes"},
+      {dir + "/absent", "PC_EVENTS=" + dir + "/absent: bad setting"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(make_headless_host_from_file(c.path), ::testing::ExitedWithCode(2), c.message)
+        << c.path;
+  }
+  EXPECT_NE(make_headless_host_from_file("/dev/null"), nullptr);
+  std::remove(long_line.c_str());
+  rmdir(dir.c_str());
 }
 
 TEST(Headless, KeysComeInOrderAndTimeIsVirtual) {
