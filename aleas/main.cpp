@@ -1,3 +1,7 @@
 #include "aleas/ALEAS.hpp"
+#include "pc/console.hpp"
 
-int main() { return aleas::run(); }
+int main() {
+  pc::console::check_output_at_exit("aleas");
+  return aleas::run();
+}

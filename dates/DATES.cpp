@@ -85,6 +85,7 @@ bool run_series(int& answer) {
 }  // namespace
 
 int main() {
+  pc::console::check_output_at_exit("dates");
   std::fputs("\n\n", stdout);
   std::fputs("Petit exemple de l'utilisation des routines de dates\n", stdout);
   std::fputs("****************************************************\n\n", stdout);

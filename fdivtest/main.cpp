@@ -2,9 +2,11 @@
 #include <cstdio>
 
 #include "fdivtest/P5TEST.hpp"
+#include "pc/console.hpp"
 #include "pc/machine.hpp"
 
 int main() {
+  pc::console::check_output_at_exit("fdivtest");
   pc::machine();  // a bad PC_FPU stops the program here, before any output
   RunP5Test(stdout, [](double dividend, double divisor) {
     return pc::machine().fpu.divide(dividend, divisor);
