@@ -217,7 +217,7 @@ class Checker {
   }
 
   // Where a script chapter leads when it reads no key on the way: the chapter its first BOUTON
-  // calls, when that is a script chapter too. A PAUSE, an error box, a program or BREAKON
+  // calls, when that is a script chapter too (or itself, for a "Sommaire" that calls nothing). A PAUSE, an error box, a program or BREAKON
   // before it hears the keyboard, so the chain stops there.
   struct Hop {
     const Chapter* to = nullptr;
@@ -246,10 +246,13 @@ class Checker {
           break;
       }
     }
+    // A script that calls nothing goes back; with an empty history back from "Sommaire" is
+    // "Sommaire" again.
+    if (c.settings.record.name == name_of("Sommaire")) return {&c, c.heading};
     return {};
   }
 
-  // Script chapters that call each other round a cycle without reading a key: the reader goes
+  // Script chapters that lead to each other round a cycle without reading a key: the reader goes
   // round at once and only Esc or Alt-X get out. Said once per cycle, at its first chapter.
   void script_cycles() {
     const size_t n = doc_.chapters.size();
@@ -279,7 +282,7 @@ class Checker {
         } while (k != first);
         names += "\"" + shown(doc_.chapters[first].settings.record.name) + "\"";
         add(hops[first].at, Severity::kWarning,
-            "script chapters that call each other and read no key: " + names +
+            "script chapters that lead to each other and read no key: " + names +
                 "; the reader goes round them at once until Esc or Alt-X");
       }
       for (size_t w : walk) state[w] = 2;

@@ -832,7 +832,9 @@ After RunCommand(int32_t code) {
 int32_t RunPage() {
   After next = After::read;
   if (CurrentChapter.kind == 'E') {
-    if (RunScript() != kFollowLink) return kGoBack;
+    // A script that calls no chapter goes back; that is a hop as well, which a loop of scripts
+    // (one back on itself, say) makes without reading a key.
+    if (RunScript() != kFollowLink) return QuitBetweenLinks() ? kAskQuit : kGoBack;
     next = After::follow_link;
   } else {
     PushCursor();

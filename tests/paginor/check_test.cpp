@@ -112,11 +112,14 @@ TEST(Check, EveryDiagnostic) {
        "@@ Sommaire\n@type E\nREM " + std::string(216, 'r') + "TEMPO 999\n",
        "t.pag:3:221: error: script line rejected: TEMPO value out of range"},
       {"script calling itself", "@@ Sommaire\n[A]\n@@ A\n@type E\nCLS 7\nBOUTON A\n",
-       "t.pag:6:1: warning: script chapters that call each other and read no key: \"A\" -> \"A\"; "
+       "t.pag:6:1: warning: script chapters that lead to each other and read no key: \"A\" -> \"A\"; "
        "the reader goes round them at once until Esc or Alt-X"},
+      {"script Sommaire calling nothing", "@@ Sommaire\n@type E\nCLS 7\n",
+       "t.pag:1:4: warning: script chapters that lead to each other and read no key: "
+       "\"Sommaire\" -> \"Sommaire\""},
       {"scripts calling each other",
        "@@ Sommaire\n[B]\n@@ A\n@type E\n  BOUTON B\n@@ B\n@type E\nBOUTON A\n",
-       "t.pag:5:3: warning: script chapters that call each other and read no key: \"A\" -> "
+       "t.pag:5:3: warning: script chapters that lead to each other and read no key: \"A\" -> "
        "\"B\" -> \"A\""},
       {"shared text, other buttons",
        "@@ Sommaire\n[A] <x\n@@ A\n@même-texte Sommaire\n@boutons < >\n",
@@ -137,20 +140,20 @@ TEST(Check, ScriptChainsThatReadAKeyOrLeaveAreNoCycle) {
       "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nREM\n",
   };
   for (const char* source : cases) {
-    EXPECT_THAT(all_diagnostics(std::string(kSommaire) + source), Not(HasSubstr("call each other")))
+    EXPECT_THAT(all_diagnostics(std::string(kSommaire) + source), Not(HasSubstr("lead to each other")))
         << source;
   }
   // A chain that runs into a cycle is said once, at the cycle.
   const std::string chain = all_diagnostics(
       std::string(kSommaire) +
       "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nBOUTON B\n");
-  EXPECT_THAT(chain, HasSubstr("t.pag:8:1: warning: script chapters that call each other and read "
+  EXPECT_THAT(chain, HasSubstr("t.pag:8:1: warning: script chapters that lead to each other and read "
                                "no key: \"B\" -> \"C\" -> \"B\""));
-  EXPECT_EQ(chain.find("call each other"), chain.rfind("call each other"));
+  EXPECT_EQ(chain.find("lead to each other"), chain.rfind("lead to each other"));
 }
 
 TEST(Check, ButtonsAreOnlyLookedForInPages) {
-  EXPECT_EQ(all_diagnostics("@@ Sommaire\n@type E\nREM [Nulle part]\n"), "");
+  EXPECT_EQ(all_diagnostics("@@ Sommaire\n@type E\nREM [Nulle part]\nPAUSE\n"), "");
   // Lines after a page's end line are never shown, so never checked.
   EXPECT_THAT(all_diagnostics("@@ Sommaire\na\n{FE}\n[Nulle part]\n"),
               Not(HasSubstr("names no chapter")));

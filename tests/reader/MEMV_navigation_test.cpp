@@ -307,6 +307,15 @@ TEST_F(NavigationTest, ALoopOfScriptLinksStillHearsEscAndAltX) {
     chapters.insert(chapters.end(), loop.begin(), loop.end());
     EXPECT_FALSE(Run("key Enter\n", false, chapters));
   }
+  // A script that calls nothing goes back; when it is "Sommaire" itself, back is the script
+  // again.
+  const std::vector<FixtureChapter> back_to_itself = {
+      {.name = "Sommaire", .text = "REM rien", .kind = 'E'}};
+  pc::reset_machine();
+  EXPECT_FALSE(Run("key Esc\n", false, back_to_itself));
+  EXPECT_EQ(RowText(13, 24, 31), "     Voulez-vous quitter ?     ");
+  pc::reset_machine();
+  EXPECT_TRUE(Run("key Alt-x\nwait 1\nkey o\n", false, back_to_itself));
 }
 
 // A mouse button held down over a chapter with no window repeats its action on every tick; when
