@@ -1,11 +1,13 @@
 #include "reader/core/MEMV.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "docformat/docformat.hpp"
+#include "pc/cp437.hpp"
 #include "pc/exe_image.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
@@ -247,32 +249,47 @@ void RunReader() {
   SetPointerVisible(false);
 }
 
+namespace {
+
+// A fatal box that nobody can see (no terminal, no window) is written to standard error too,
+// each line of it in UTF-8 with the program's name in front.
+void TellFatalError(const std::vector<std::string>& lines) {
+  if (pc::machine().display() != pc::Display::headless) return;
+  for (const std::string& line : lines) {
+    std::fprintf(stderr, "volumina: %s\n", pc::cp437::to_utf8(line).c_str());
+  }
+}
+
+}  // namespace
+
 void FatalError(int code) {
+  std::vector<std::string> lines;
   if (code == 100) {
+    lines = {"Version de DOS inf\x82rieure \x85 la 3.00.", "Pour faire fonctionner correctement",
+             "ce programme avec ce DOS, veuillez", "le renommer en VOLUMINA.EXE."};
     DrawFrame({.top = 10, .left = 20, .height = 8, .width = 40});
-    WriteString("Version de DOS inf\x82rieure \x85 la 3.00.", 12, 24, 0x70);
-    WriteString("Pour faire fonctionner correctement", 13, 24, 0x70);
-    WriteString("ce programme avec ce DOS, veuillez", 14, 24, 0x70);
-    WriteString("le renommer en VOLUMINA.EXE.", 15, 24, 0x70);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      WriteString(lines[i], 12 + static_cast<int>(i), 24, 0x70);
+    }
   } else if (code == 101) {
     // The message keeps the 65-character cut of the DOS file-name variable it was built in.
     std::string text = std::string(" Fichier :") + ProgramFileName.data() + " Non-Trouv\x82!!!";
     if (text.size() > 65) text.resize(65);
+    lines = {text.substr(1)};
     MessageBox(text, 'H');
   } else {
+    lines = {"Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
+             "cuter",
+             "correctement.  Une  compression  du  fichier  \x85  l'aide  d'un",
+             "compacteur  d'ex\x82"
+             "cutables  peut en  \x88tre  la cause. Dans tous",
+             "les cas remplacer le pr\x82sent fichier par sa version originale", "de distribution."};
     DrawFrame({.top = 6, .left = 8, .height = 9, .width = 64});
-    WriteString(
-        "Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
-        "cuter",
-        8, 9, 0x70);
-    WriteString("correctement.  Une  compression  du  fichier  \x85  l'aide  d'un", 9, 9, 0x70);
-    WriteString(
-        "compacteur  d'ex\x82"
-        "cutables  peut en  \x88tre  la cause. Dans tous",
-        10, 9, 0x70);
-    WriteString("les cas remplacer le pr\x82sent fichier par sa version originale", 11, 9, 0x70);
-    WriteString("de distribution.", 12, 9, 0x70);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      WriteString(lines[i], 8 + static_cast<int>(i), 9, 0x70);
+    }
   }
+  TellFatalError(lines);
   WaitKeyOrClick();
   if (DocumentOpen) {
     pc::machine().dos.close(DocumentFile);
