@@ -108,6 +108,8 @@ TEST(Check, EveryDiagnostic) {
        "\"/x y\""},
       {"script: command processor", "@@ Sommaire\n@type E\n* DIR\n",
        "note: not a command word: runs \"DIR\" through the command processor"},
+      {"script: command processor, no blank after the star", "@@ Sommaire\n@type E\n*echo x\n",
+       "note: not a command word: runs \"echo x\" through the command processor"},
       {"script: a long line is split before it runs",
        "@@ Sommaire\n@type E\nREM " + std::string(216, 'r') + "TEMPO 999\n",
        "t.pag:3:221: error: script line rejected: TEMPO value out of range"},
