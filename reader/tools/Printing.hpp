@@ -63,8 +63,8 @@ struct Printout {
   uint8_t button_close = 0;
 };
 
-// Writes the printout to *sink*; stops after a record that was not stored whole, or after the
-// record at which the sink reported an interruption.
+// Writes the printout to *sink*; stops after the record at which the sink reported an
+// interruption, or after a record that was not stored whole.
 PrintEnd WritePrintout(const Printout& printout, PrintSink& sink);
 
 }  // namespace volumina
