@@ -35,6 +35,8 @@ class Host {
   virtual bool has_mouse() const = 0;
   // Whether this host can show graphics modes; the BIOS refuses to set them otherwise.
   virtual bool shows_graphics() const { return false; }
+  // The BIOS refused a graphics mode because of that: the host tells the user why, once.
+  virtual void graphics_refused() {}
 
   // A child program is about to use the same terminal, and has ended.
   virtual void suspend(Machine&) {}

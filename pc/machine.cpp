@@ -129,8 +129,10 @@ void Machine::int86(uint8_t n, Regs& regs) {
     case 0x10:
       service_point();
       if (regs.ah() == 0x00 && !Video::is_text_mode(regs.al() & 0x7F) &&
-          (!host_ || !host_->shows_graphics()))
+          (!host_ || !host_->shows_graphics())) {
+        if (host_) host_->graphics_refused();
         break;  // a display that cannot show the mode: the mode stays as it was
+      }
       video.bios(regs, vga);
       if (regs.ah() == 0x00) mouse.forget_saved_cell();
       break;

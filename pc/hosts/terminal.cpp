@@ -2,6 +2,7 @@
 
 #include "pc/cp437.hpp"
 #include "pc/hosts/term_caps.hpp"
+#include "pc/hosts/term_graphics.hpp"
 #include "pc/hosts/term_input.hpp"
 #include "pc/machine.hpp"
 #include "pc/settings.hpp"
@@ -16,15 +17,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <bitset>
 #include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 
 namespace pc {
 
@@ -32,7 +34,10 @@ namespace {
 
 // Mouse reporting: buttons with motion while held (1002), in SGR form (1006).
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
-constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l";
+// In graphics modes every movement counts (programs draw their own pointer), buttons or not.
+constexpr char kAnyMotionOn[] = "\x1b[?1003h";
+constexpr char kAnyMotionOff[] = "\x1b[?1003l";
 
 termios saved_termios;
 bool termios_saved = false;
@@ -54,7 +59,8 @@ void write_all(const char* s, size_t n) {
 // Async-signal-safe: the terminal's modes back, mouse reporting off, cursor shown, colours reset.
 void emergency_restore() {
   if (!terminal_active) return;
-  static constexpr char kReset[] = "\x1b[?1006l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\r\n";
+  static constexpr char kReset[] =
+      "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\r\n";
   write_all(kReset, sizeof kReset - 1);
   if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
 }
@@ -69,7 +75,9 @@ void on_fatal_signal(int sig) {
 void on_winch(int) { window_resized = 1; }
 
 // CGA colour index -> ANSI colour index (red and blue bits swap places).
-constexpr int ansi_colour(int cga) { return (cga & 8) | ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2); }
+constexpr int ansi_colour(int cga) {
+  return (cga & 8) | ((cga & 1) << 2) | (cga & 2) | ((cga & 4) >> 2);
+}
 
 // The xterm 256-colour cube entry closest to an RGB colour.
 int nearest_256(uint32_t rgb) {
@@ -78,8 +86,8 @@ int nearest_256(uint32_t rgb) {
   long best_d = -1;
   for (int i = 0; i < 216; ++i) {
     const int r = kLevels[i / 36], g = kLevels[(i / 6) % 6], b = kLevels[i % 6];
-    const long dr = r - static_cast<int>(rgb >> 16 & 255), dg = g - static_cast<int>(rgb >> 8 & 255),
-               db = b - static_cast<int>(rgb & 255);
+    const long dr = r - static_cast<int>(rgb >> 16 & 255),
+               dg = g - static_cast<int>(rgb >> 8 & 255), db = b - static_cast<int>(rgb & 255);
     const long d = dr * dr + dg * dg + db * db;
     if (best_d < 0 || d < best_d) {
       best_d = d;
@@ -88,8 +96,8 @@ int nearest_256(uint32_t rgb) {
   }
   for (int i = 0; i < 24; ++i) {
     const int v = 8 + 10 * i;
-    const long dr = v - static_cast<int>(rgb >> 16 & 255), dg = v - static_cast<int>(rgb >> 8 & 255),
-               db = v - static_cast<int>(rgb & 255);
+    const long dr = v - static_cast<int>(rgb >> 16 & 255),
+               dg = v - static_cast<int>(rgb >> 8 & 255), db = v - static_cast<int>(rgb & 255);
     const long d = dr * dr + dg * dg + db * db;
     if (d < best_d) {
       best_d = d;
@@ -133,9 +141,12 @@ class TerminalHost : public Host {
     idcok(stdscr, TRUE);
     tier_ = Tier::mono;
     if (has_colors() && start_color() == OK) {
-      if (COLORS >= 256 && COLOR_PAIRS >= 129) tier_ = Tier::colours256;
-      else if (COLORS >= 16 && COLOR_PAIRS >= 129) tier_ = Tier::colours16;
-      else if (COLORS >= 8 && COLOR_PAIRS >= 64) tier_ = Tier::colours8;
+      if (COLORS >= 256 && COLOR_PAIRS >= 129)
+        tier_ = Tier::colours256;
+      else if (COLORS >= 16 && COLOR_PAIRS >= 129)
+        tier_ = Tier::colours16;
+      else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+        tier_ = Tier::colours8;
     }
     if (tier_ != Tier::mono) init_pairs();
     *mono = tier_ == Tier::mono;
@@ -156,6 +167,15 @@ class TerminalHost : public Host {
   uint64_t now_ns() override { return steady_ns() - start_ns_; }
   uint64_t uptime_at_start_ns() const override { return uptime_at_start_ns_; }
   bool has_mouse() const override { return true; }
+  // Half blocks need colours; every terminal with colours can show them.
+  bool shows_graphics() const override { return tier_ != Tier::mono; }
+  void graphics_refused() override {
+    if (refusal_.empty())
+      refusal_ = std::string(
+                     "PC_DISPLAY=terminal: graphics modes need a terminal with colours; "
+                     "this one (TERM=") +
+                 (std::getenv("TERM") ? std::getenv("TERM") : "") + ") has none";
+  }
 
   void poll(Machine& m, PollKind kind) override {
     read_input(m);
@@ -166,7 +186,8 @@ class TerminalHost : public Host {
   void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
     const uint64_t now = now_ns();
     uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
-    if (decoder_.pending()) timeout_ns = std::min<uint64_t>(timeout_ns, TermInputDecoder::kEscTimeoutNs);
+    if (decoder_.pending())
+      timeout_ns = std::min<uint64_t>(timeout_ns, TermInputDecoder::kEscTimeoutNs);
     pollfd p{STDIN_FILENO, POLLIN, 0};
     ::poll(&p, 1, static_cast<int>((timeout_ns + 999'999) / 1'000'000));
     read_input(m);
@@ -176,14 +197,24 @@ class TerminalHost : public Host {
   void present(Machine& m) override {
     if (suspended_) return;
     const Video& v = m.video;
+    if (v.text_mode() != showing_text_) switch_kind(v.text_mode());
+    if (!v.text_mode()) {
+      present_graphics(m);
+      return;
+    }
     if (!too_small_ && v.generation() == presented_generation_) return;
     presented_generation_ = v.generation();
     if (LINES < Video::kRows || COLS < 80) {
       show_too_small();
       return;
     }
-    if (too_small_) {
+    // A terminal larger than the PC's screen shows it in the middle.
+    const int origin_row = (LINES - Video::kRows) / 2, origin_col = (COLS - 80) / 2;
+    if (too_small_ || origin_row != origin_row_ || origin_col != origin_col_) {
       too_small_ = false;
+      origin_row_ = origin_row;
+      origin_col_ = origin_col;
+      erase();
       clearok(curscr, TRUE);
     }
     const auto written = m.video.take_written();
@@ -198,7 +229,7 @@ class TerminalHost : public Host {
         const size_t index = static_cast<size_t>(r * 80 + c);
         if (after_child_ && !after_child_written_[index]) continue;
         if (after_child_ && written[index]) {
-          forget_cell(r, c);
+          forget_cell(origin_row_ + r, origin_col_ + c);
           line_forced = true;
         }
         uint8_t ch = 0x20, a = 0x07;
@@ -206,13 +237,13 @@ class TerminalHost : public Host {
           ch = v.char_at(r, c);
           a = v.attr_at(r, c);
         }
-        put_cell(r, c, ch, a, mono_mode);
+        put_cell(origin_row_ + r, origin_col_ + c, ch, a, mono_mode);
       }
-      if (line_forced) touchline(stdscr, r, 1);
+      if (line_forced) touchline(stdscr, origin_row_ + r, 1);
     }
     if (after_child_ && after_child_written_.all()) after_child_ = false;
     if (v.cursor_visible() && v.text_mode()) {
-      move(v.cursor_row(), v.cursor_col());
+      move(origin_row_ + v.cursor_row(), origin_col_ + v.cursor_col());
       const int height = v.cursor_end() - v.cursor_start();
       curs_set(height >= 3 ? 2 : 1);
     } else {
@@ -225,7 +256,8 @@ class TerminalHost : public Host {
     present(m);
     // The child starts where the program's cursor is, as on DOS.
     if (m.video.text_mode())
-      move(std::min(m.video.cursor_row(), LINES - 1), std::min(m.video.cursor_col(), COLS - 1));
+      move(std::min(origin_row_ + m.video.cursor_row(), LINES - 1),
+           std::min(origin_col_ + m.video.cursor_col(), COLS - 1));
     curs_set(1);
     refresh();
     write_all(kMouseOff, sizeof kMouseOff - 1);
@@ -241,6 +273,7 @@ class TerminalHost : public Host {
     set_blocking(false);
     reset_prog_mode();
     write_all(kMouseOn, sizeof kMouseOn - 1);
+    if (!showing_text_) write_all(kAnyMotionOn, sizeof kAnyMotionOn - 1);
     // What the child drew stays on the terminal until the program draws again.
     after_child_ = true;
     after_child_written_.reset();
@@ -265,6 +298,7 @@ class TerminalHost : public Host {
     std::fputs("\r\n", stdout);
     std::fflush(stdout);
     terminal_active = false;
+    if (!refusal_.empty()) std::fprintf(stderr, "%s\n", refusal_.c_str());
   }
 
  private:
@@ -308,7 +342,8 @@ class TerminalHost : public Host {
           f = ansi_colour(fg & 7);
           b = ansi_colour(bg);
         }
-        init_pair(static_cast<short>(1 + fg + 16 * bg), static_cast<short>(f), static_cast<short>(b));
+        init_pair(static_cast<short>(1 + fg + 16 * bg), static_cast<short>(f),
+                  static_cast<short>(b));
       }
     }
   }
@@ -319,8 +354,10 @@ class TerminalHost : public Host {
     if (mono_mode) {
       // The monochrome adapter: underline for foreground 1, reverse for 70h, bright for bit 3.
       const uint8_t low = a & 0x77;
-      if (low == 0x70) attrs |= A_REVERSE;
-      else if (low == 0x00) ch = 0x20;
+      if (low == 0x70)
+        attrs |= A_REVERSE;
+      else if (low == 0x00)
+        ch = 0x20;
       if ((a & 0x07) == 0x01) attrs |= A_UNDERLINE;
       if (a & 0x08) attrs |= A_BOLD;
       if (a & 0x80) attrs |= A_BLINK;
@@ -362,6 +399,9 @@ class TerminalHost : public Host {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
       resizeterm(ws.ws_row, ws.ws_col);
     presented_generation_ = 0;
+    presented_vga_generation_ = ~uint64_t{0};
+    sixel_shown_ = false;
+    half_fit_ = {};
     clearok(curscr, TRUE);
     present(m);
   }
@@ -400,10 +440,184 @@ class TerminalHost : public Host {
     if (mouse_queue_.empty()) return;
     const TermInput in = mouse_queue_.front();
     mouse_queue_.pop_front();
-    const int units = 640 / m.video.columns();
-    m.mouse.host_update(in.column * units, in.row * 8, in.buttons, m.video);
+    if (!m.video.text_mode()) {
+      const PicturePoint p =
+          sixel_shown_ ? sixel_pointer(in.column, in.row, sixel_layout_, picture_w_, picture_h_)
+                       : half_block_pointer(in.column, in.row, half_fit_, picture_w_, picture_h_);
+      m.mouse.host_update(p.x, p.y, in.buttons, m.video);
+    } else {
+      const int units = 640 / m.video.columns();
+      m.mouse.host_update(std::max(0, in.column - origin_col_) * units,
+                          std::max(0, in.row - origin_row_) * 8, in.buttons, m.video);
+    }
     m.input_arrived();
   }
+
+  // Between text and graphics the terminal starts blank; back in text the text colours return
+  // (pictures take colour pairs of their own).
+  void switch_kind(bool text) {
+    showing_text_ = text;
+    erase();
+    clearok(curscr, TRUE);
+    presented_generation_ = ~uint64_t{0};
+    presented_vga_generation_ = ~uint64_t{0};
+    origin_row_ = origin_col_ = -1;
+    sent_frame_ = {};
+    if (text && tier_ != Tier::mono) init_pairs();
+    if (text)
+      write_all(kAnyMotionOff, sizeof kAnyMotionOff - 1);
+    else
+      write_all(kAnyMotionOn, sizeof kAnyMotionOn - 1);
+  }
+
+  // The terminal's graphics, asked once, at the first picture: sixel images when it has them and
+  // tells its cell size, else half blocks. Input typed meanwhile is kept.
+  void probe_graphics(Machine& m) {
+    probed_ = true;
+    winsize ws{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0 &&
+        ws.ws_xpixel > 0 && ws.ws_ypixel > 0) {
+      answers_.cell_w = ws.ws_xpixel / ws.ws_col;
+      answers_.cell_h = ws.ws_ypixel / ws.ws_row;
+    }
+    const std::string query = graphics_query();
+    write_all(query.data(), query.size());
+    std::string bytes;
+    const uint64_t deadline = now_ns() + kProbeTimeoutNs;
+    while (!answers_.attributes) {
+      const uint64_t now = now_ns();
+      if (now >= deadline) break;
+      pollfd p{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&p, 1, static_cast<int>((deadline - now + 999'999) / 1'000'000)) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+      if (n > 0) bytes.append(buffer, static_cast<size_t>(n));
+      take_graphics_answers(bytes, answers_);
+    }
+    if (!bytes.empty()) decoder_.feed(bytes.data(), bytes.size(), now_ns());
+    read_input(m);
+    use_sixel_ = answers_.sixel && answers_.cell_w > 0 && answers_.cell_h > 0;
+  }
+
+  void present_graphics(Machine& m) {
+    if (!probed_) probe_graphics(m);
+    if (m.vga.generation() == presented_vga_generation_) return;
+    presented_vga_generation_ = m.vga.generation();
+    TermPicture picture;
+    m.vga.render(picture.pixels, picture.width, picture.height);
+    if (picture.width <= 0 || picture.height <= 0) return;
+    picture_w_ = picture.width;
+    picture_h_ = picture.height;
+    curs_set(0);
+    if (use_sixel_ && LINES > 1) {
+      present_sixel(picture);
+      return;
+    }
+    sixel_shown_ = false;
+    const MonitorFit fit =
+        half_block_fit(COLS, LINES, picture.width, picture.height, cell_aspect());
+    if (!(fit.left == half_fit_.left && fit.top == half_fit_.top && fit.width == half_fit_.width &&
+          fit.height == half_fit_.height)) {
+      half_fit_ = fit;
+      erase();
+    }
+    const HalfBlocks blocks = half_blocks(picture, fit);
+    for (int r = 0; r < blocks.rows; ++r)
+      for (int c = 0; c < blocks.columns; ++c) {
+        const HalfBlockCell& cell = blocks.at(c, r);
+        const int fg = terminal_colour(cell.top), bg = terminal_colour(cell.bottom);
+        int pair = alloc_pair(fg, bg);
+        if (pair < 0) pair = 0;
+        // Where both halves take one colour a blank in the background colour says it.
+        static const wchar_t kUpperHalf[2] = {0x2580, 0}, kBlank[2] = {0x20, 0};
+        cchar_t out;
+        setcchar(&out, fg == bg ? kBlank : kUpperHalf, A_NORMAL, 0, &pair);
+        mvadd_wch(blocks.top + r, blocks.left + c, &out);
+      }
+    refresh();
+  }
+
+  // Sixel images leave the last row alone: an image that reached it would scroll the terminal.
+  void present_sixel(const TermPicture& picture) {
+    const SixelLayout layout = sixel_layout(COLS, LINES - 1, answers_.cell_w, answers_.cell_h,
+                                            picture.width, picture.height);
+    if (layout.columns <= 0 || layout.rows <= 0) return;
+    const bool moved = !sixel_shown_ || layout.left != sixel_layout_.left ||
+                       layout.top != sixel_layout_.top || layout.columns != sixel_layout_.columns ||
+                       layout.rows != sixel_layout_.rows;
+    sixel_shown_ = true;
+    sixel_layout_ = layout;
+    TermPicture frame = sixel_frame(picture, layout);
+    if (moved || sent_frame_.pixels.size() != frame.pixels.size()) {
+      erase();
+      refresh();
+      sent_frame_ = {};
+    }
+    // Only the cells whose pixels changed go out again.
+    int c0 = layout.columns, r0 = layout.rows, c1 = -1, r1 = -1;
+    for (int r = 0; r < layout.rows; ++r)
+      for (int c = 0; c < layout.columns; ++c) {
+        bool changed = sent_frame_.pixels.empty();
+        for (int y = r * layout.cell_h; !changed && y < (r + 1) * layout.cell_h; ++y) {
+          const size_t at = static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
+                            static_cast<size_t>(c * layout.cell_w);
+          changed =
+              !std::equal(frame.pixels.begin() + static_cast<std::ptrdiff_t>(at),
+                          frame.pixels.begin() + static_cast<std::ptrdiff_t>(at) + layout.cell_w,
+                          sent_frame_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+        if (!changed) continue;
+        c0 = std::min(c0, c);
+        r0 = std::min(r0, r);
+        c1 = std::max(c1, c);
+        r1 = std::max(r1, r);
+      }
+    if (c1 < 0) return;
+    // The image starts at the cursor: curses' idea of the cursor is kept around it.
+    std::string out =
+        "\x1b"
+        "7\x1b[" +
+        std::to_string(layout.top + r0 + 1) + ";" + std::to_string(layout.left + c0 + 1) + "H";
+    out += sixel_encode(frame, layout.cell_w, layout.cell_h, c0, r0, c1, r1);
+    out +=
+        "\x1b"
+        "8";
+    write_all(out.data(), out.size());
+    sent_frame_ = std::move(frame);
+  }
+
+  double cell_aspect() const {
+    return answers_.cell_w > 0 && answers_.cell_h > 0
+               ? static_cast<double>(answers_.cell_h) / answers_.cell_w
+               : 2.0;
+  }
+
+  // A picture's colour in the terminal's colours of the tier chosen at start-up.
+  int terminal_colour(uint32_t rgb) {
+    const auto known = colour_cache_.find(rgb);
+    if (known != colour_cache_.end()) return known->second;
+    int colour = 0;
+    if (tier_ == Tier::colours256) {
+      colour = nearest_256(rgb);
+    } else {
+      const int count = tier_ == Tier::colours16 ? 16 : 8;
+      long best = -1;
+      for (int i = 0; i < count; ++i) {
+        const long dr = static_cast<long>(kCga[i] >> 16 & 255) - static_cast<long>(rgb >> 16 & 255);
+        const long dg = static_cast<long>(kCga[i] >> 8 & 255) - static_cast<long>(rgb >> 8 & 255);
+        const long db = static_cast<long>(kCga[i] & 255) - static_cast<long>(rgb & 255);
+        const long d = dr * dr + dg * dg + db * db;
+        if (best < 0 || d < best) {
+          best = d;
+          colour = ansi_colour(i);
+        }
+      }
+    }
+    colour_cache_.emplace(rgb, colour);
+    return colour;
+  }
+
+  static constexpr uint64_t kProbeTimeoutNs = 300'000'000;
 
   SCREEN* screen_ = nullptr;
   Tier tier_ = Tier::mono;
@@ -411,9 +625,20 @@ class TerminalHost : public Host {
   uint64_t uptime_at_start_ns_;
   uint64_t presented_generation_ = ~uint64_t{0};
   bool too_small_ = false;
-  bool after_child_ = false;              // a child program drew on the terminal
+  bool after_child_ = false;               // a child program drew on the terminal
   std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
+  int origin_row_ = -1, origin_col_ = -1;  // where the PC's text screen starts
+  bool showing_text_ = true;
+  uint64_t presented_vga_generation_ = ~uint64_t{0};
+  bool probed_ = false, use_sixel_ = false, sixel_shown_ = false;
+  GraphicsAnswers answers_;
+  int picture_w_ = 0, picture_h_ = 0;
+  MonitorFit half_fit_;
+  SixelLayout sixel_layout_;
+  TermPicture sent_frame_;
+  std::unordered_map<uint32_t, int> colour_cache_;
+  std::string refusal_;  // why a graphics mode was refused, said at the end
   TermInputDecoder decoder_;
   std::deque<TermInput> mouse_queue_;
   std::deque<BiosKey> pending_keys_;
