@@ -217,8 +217,9 @@ class Checker {
   }
 
   // Where a script chapter leads when it reads no key on the way: the chapter its first BOUTON
-  // calls, when that is a script chapter too (or itself, for a "Sommaire" that calls nothing). A PAUSE, an error box, a program or BREAKON
-  // before it hears the keyboard, so the chain stops there.
+  // calls, when that is a script chapter too (or itself, for a "Sommaire" that calls nothing). A
+  // PAUSE, an error box, a program or BREAKON before it hears the keyboard, so the chain stops
+  // there.
   struct Hop {
     const Chapter* to = nullptr;
     Location at;  // the BOUTON line

@@ -177,8 +177,8 @@ std::string check_output(const std::string& output, const std::vector<std::strin
     return system_error(output);
   }
   if (!S_ISREG(out.st_mode)) {
-    const char* what = S_ISLNK(out.st_mode)   ? "a symbolic link"
-                       : S_ISDIR(out.st_mode) ? "a directory"
+    const char* what = S_ISLNK(out.st_mode)    ? "a symbolic link"
+                       : S_ISDIR(out.st_mode)  ? "a directory"
                        : S_ISFIFO(out.st_mode) ? "a FIFO"
                        : S_ISSOCK(out.st_mode) ? "a socket"
                                                : "a device";

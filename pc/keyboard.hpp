@@ -1,5 +1,6 @@
 // The BIOS keyboard: the type-ahead buffer of (scan code, character) words and the shift states.
-// Holds 15 keys like the BIOS's 16-word ring; a key typed into a full buffer is lost (the PC beeps).
+// Holds 15 keys like the BIOS's 16-word ring; a key typed into a full buffer is lost (the PC
+// beeps).
 #pragma once
 
 #include <array>

@@ -75,7 +75,8 @@ BootSettings read_boot_settings(bool graphics) {
   const auto display = setting("PC_DISPLAY");
   if (!display) {
     b.display = Display::terminal;
-    if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY"))) b.display = Display::window;
+    if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
+      b.display = Display::window;
   } else if (*display == "terminal") {
     b.display = Display::terminal;
   } else if (*display == "window") {
@@ -86,19 +87,20 @@ BootSettings read_boot_settings(bool graphics) {
     bad_setting("PC_DISPLAY", *display, "terminal, window or headless");
   }
   if (const auto m = setting("PC_MOUSE")) {
-    if (*m == "on") b.mouse_wanted = true;
-    else if (*m == "off") b.mouse_wanted = false;
-    else bad_setting("PC_MOUSE", *m, "on or off");
+    if (*m != "on" && *m != "off") bad_setting("PC_MOUSE", *m, "on or off");
+    b.mouse_wanted = *m == "on";
   }
   if (setting("PC_VIDEO_MODE")) {
     const unsigned long mode = setting_number("PC_VIDEO_MODE", 3, 0, 0x13);
     if (!(mode <= 3 || mode == 7 || mode == 0x13)) {
-      bad_setting("PC_VIDEO_MODE", *setting("PC_VIDEO_MODE"), "a BIOS text mode 0-3 or 7, or 13h as 19");
+      bad_setting("PC_VIDEO_MODE", *setting("PC_VIDEO_MODE"),
+                  "a BIOS text mode 0-3 or 7, or 13h as 19");
     }
     b.start_mode = mode;
   }
   if (auto snapshot = setting("PC_SNAPSHOT")) {
-    if (!snapshot_format_known(*snapshot)) bad_setting("PC_SNAPSHOT", *snapshot, "a path ending in .bin, .txt or .png");
+    if (!snapshot_format_known(*snapshot))
+      bad_setting("PC_SNAPSHOT", *snapshot, "a path ending in .bin, .txt or .png");
     b.snapshot = *snapshot;
   }
   return b;
@@ -260,7 +262,8 @@ uint8_t Machine::in8(uint16_t port) {
     if (!video.text_mode()) return vga.read_port(port);
     return video.read_status();
   }
-  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5) return vga.read_port(port);
+  if ((port >= 0x3C0 && port <= 0x3CF) || port == 0x3D4 || port == 0x3D5)
+    return vga.read_port(port);
   return 0xFF;
 }
 

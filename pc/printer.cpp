@@ -1,7 +1,5 @@
 #include "pc/printer.hpp"
 
-#include "pc/machine.hpp"
-
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -14,6 +12,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "pc/machine.hpp"
 #include "pc/settings.hpp"
 
 extern char** environ;

@@ -20,7 +20,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -70,7 +71,8 @@ std::optional<std::vector<Event>> parse_events(std::string_view text, std::strin
     ev.line = line_no;
     const size_t sp = line.find_first_of(" \t");
     const std::string_view verb = line.substr(0, sp);
-    const std::string_view rest = sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
+    const std::string_view rest =
+        sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
     const auto args = words(rest);
     if (verb == "key") {
       if (args.size() != 1) return fail("key takes one key name");
@@ -97,13 +99,17 @@ std::optional<std::vector<Event>> parse_events(std::string_view text, std::strin
       if (!parse_int(args[0], 0, 32767, &ev.x) || !parse_int(args[1], 0, 32767, &ev.y))
         return fail("bad mouse position");
       for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "left") ev.buttons |= 1;
-        else if (args[i] == "right") ev.buttons |= 2;
-        else return fail("mouse buttons are left and right");
+        if (args[i] == "left")
+          ev.buttons |= 1;
+        else if (args[i] == "right")
+          ev.buttons |= 2;
+        else
+          return fail("mouse buttons are left and right");
       }
     } else if (verb == "wait") {
       int n = 0;
-      if (args.size() != 1 || !parse_int(args[0], 0, 1 << 30, &n)) return fail("wait takes a number of ticks");
+      if (args.size() != 1 || !parse_int(args[0], 0, 1 << 30, &n))
+        return fail("wait takes a number of ticks");
       ev.kind = Event::Kind::wait;
       ev.ticks = static_cast<uint32_t>(n);
     } else if (verb == "snap") {
@@ -177,7 +183,8 @@ void HeadlessHost::poll(Machine& m, PollKind kind) {
   }
   const size_t before = next_;
   take_events(m);
-  if (kind == PollKind::keyboard && next_ != before && events_[next_ - 1].kind == Event::Kind::mouse)
+  if (kind == PollKind::keyboard && next_ != before &&
+      events_[next_ - 1].kind == Event::Kind::mouse)
     mouse_unseen_ = true;
 }
 

@@ -152,7 +152,8 @@ void StepToEnd(int& y) {
     Page.top_line += scrolls < can ? scrolls : can;
   }
   Page.top_number += scrolls;
-  Page.button_row = Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
+  Page.button_row =
+      Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
 }
 
 }  // namespace
@@ -278,12 +279,13 @@ void FatalError(int code) {
     lines = {text.substr(1)};
     MessageBox(text, 'H');
   } else {
-    lines = {"Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
-             "cuter",
-             "correctement.  Une  compression  du  fichier  \x85  l'aide  d'un",
-             "compacteur  d'ex\x82"
-             "cutables  peut en  \x88tre  la cause. Dans tous",
-             "les cas remplacer le pr\x82sent fichier par sa version originale", "de distribution."};
+    lines = {
+        "Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
+        "cuter",
+        "correctement.  Une  compression  du  fichier  \x85  l'aide  d'un",
+        "compacteur  d'ex\x82"
+        "cutables  peut en  \x88tre  la cause. Dans tous",
+        "les cas remplacer le pr\x82sent fichier par sa version originale", "de distribution."};
     DrawFrame({.top = 6, .left = 8, .height = 9, .width = 64});
     for (size_t i = 0; i < lines.size(); ++i) {
       WriteString(lines[i], 8 + static_cast<int>(i), 9, 0x70);

@@ -114,7 +114,8 @@ TEST(Check, EveryDiagnostic) {
        "@@ Sommaire\n@type E\nREM " + std::string(216, 'r') + "TEMPO 999\n",
        "t.pag:3:221: error: script line rejected: TEMPO value out of range"},
       {"script calling itself", "@@ Sommaire\n[A]\n@@ A\n@type E\nCLS 7\nBOUTON A\n",
-       "t.pag:6:1: warning: script chapters that lead to each other and read no key: \"A\" -> \"A\"; "
+       "t.pag:6:1: warning: script chapters that lead to each other and read no key: \"A\" -> "
+       "\"A\"; "
        "the reader goes round them at once until Esc or Alt-X"},
       {"script Sommaire calling nothing", "@@ Sommaire\n@type E\nCLS 7\n",
        "t.pag:1:4: warning: script chapters that lead to each other and read no key: "
@@ -142,15 +143,17 @@ TEST(Check, ScriptChainsThatReadAKeyOrLeaveAreNoCycle) {
       "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nREM\n",
   };
   for (const char* source : cases) {
-    EXPECT_THAT(all_diagnostics(std::string(kSommaire) + source), Not(HasSubstr("lead to each other")))
+    EXPECT_THAT(all_diagnostics(std::string(kSommaire) + source),
+                Not(HasSubstr("lead to each other")))
         << source;
   }
   // A chain that runs into a cycle is said once, at the cycle.
   const std::string chain = all_diagnostics(
       std::string(kSommaire) +
       "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nBOUTON B\n");
-  EXPECT_THAT(chain, HasSubstr("t.pag:8:1: warning: script chapters that lead to each other and read "
-                               "no key: \"B\" -> \"C\" -> \"B\""));
+  EXPECT_THAT(chain,
+              HasSubstr("t.pag:8:1: warning: script chapters that lead to each other and read "
+                        "no key: \"B\" -> \"C\" -> \"B\""));
   EXPECT_EQ(chain.find("lead to each other"), chain.rfind("lead to each other"));
 }
 

@@ -1,8 +1,6 @@
 // The paginor program: commands, exit statuses, files, the example issue.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "tests/common/run_command.hpp"
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -13,6 +11,7 @@
 #include <iterator>
 
 #include "test_support.hpp"
+#include "tests/common/run_command.hpp"
 
 namespace {
 
@@ -279,7 +278,8 @@ TEST_F(Cli, BindRefusesOutputsItMustNotReplace) {
   EXPECT_TRUE(slurp(at("reader")) == reader_before);
   // A regular file written before is replaced as always.
   spit(dir_ / "old", "old");
-  EXPECT_EQ(run("bind " + at("a.pag") + " --reader " + at("reader") + " -o " + at("old")).status, 0);
+  EXPECT_EQ(run("bind " + at("a.pag") + " --reader " + at("reader") + " -o " + at("old")).status,
+            0);
   EXPECT_GT(slurp(at("old")).size(), reader_before.size());
 }
 

@@ -1,7 +1,8 @@
 // The emulated PC's own services: key codes, the events file, virtual time and idle polling,
 // the video BIOS, the mouse driver, snapshots.
-#include <gtest/gtest.h>
+#include "pc/machine.hpp"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -9,7 +10,6 @@
 #include <string>
 
 #include "pc/hosts/headless.hpp"
-#include "pc/machine.hpp"
 #include "pc/snapshot.hpp"
 
 namespace pc {
@@ -41,13 +41,13 @@ TEST(Keys, NamesGiveTheBiosCodes) {
     const char* name;
     uint16_t word;
   } cases[] = {
-      {"F1", 0x3B00},        {"a", 0x1E61},       {"A", 0x1E41},        {"Alt-A", 0x1E00},
-      {"Alt-a", 0x1E00},     {"Ctrl-PgDn", 0x7600}, {"Ctrl-PgUp", 0x8400}, {"Ctrl-Home", 0x7700},
-      {"Alt-F1", 0x6800},    {"Shift-F1", 0x5400}, {"Ctrl-F10", 0x6700},   {"F11", 0x8500},
-      {"F12", 0x8600},       {"Alt-F12", 0x8C00},  {"Enter", 0x1C0D},      {"Esc", 0x011B},
-      {"Tab", 0x0F09},       {"BackTab", 0x0F00},  {"Shift-Tab", 0x0F00},  {"Backspace", 0x0E08},
-      {"Space", 0x3920},     {"Alt-x", 0x2D00},    {"Alt-P", 0x1900},      {"Ctrl-c", 0x2E03},
-      {"Del", 0x5300},       {"Alt-1", 0x7800},    {"O", 0x184F},          {"PgDn", 0x5100},
+      {"F1", 0x3B00},     {"a", 0x1E61},         {"A", 0x1E41},         {"Alt-A", 0x1E00},
+      {"Alt-a", 0x1E00},  {"Ctrl-PgDn", 0x7600}, {"Ctrl-PgUp", 0x8400}, {"Ctrl-Home", 0x7700},
+      {"Alt-F1", 0x6800}, {"Shift-F1", 0x5400},  {"Ctrl-F10", 0x6700},  {"F11", 0x8500},
+      {"F12", 0x8600},    {"Alt-F12", 0x8C00},   {"Enter", 0x1C0D},     {"Esc", 0x011B},
+      {"Tab", 0x0F09},    {"BackTab", 0x0F00},   {"Shift-Tab", 0x0F00}, {"Backspace", 0x0E08},
+      {"Space", 0x3920},  {"Alt-x", 0x2D00},     {"Alt-P", 0x1900},     {"Ctrl-c", 0x2E03},
+      {"Del", 0x5300},    {"Alt-1", 0x7800},     {"O", 0x184F},         {"PgDn", 0x5100},
   };
   for (const auto& c : cases) {
     const auto key = parse_key_name(c.name);
@@ -60,8 +60,10 @@ TEST(Keys, NamesGiveTheBiosCodes) {
 
 TEST(Events, BadLinesAreNamed) {
   std::string error;
-  EXPECT_TRUE(parse_events("# comment\n\nkey a\ntype Été\nmouse 8 16 left right\nwait 3\nsnap x.txt\n", &error));
-  const char* bad[] = {"key", "key Nope", "mouse 1", "mouse 1 2 middle", "wait -1", "snap x.gif", "jump 3", "type €"};
+  EXPECT_TRUE(parse_events(
+      "# comment\n\nkey a\ntype Été\nmouse 8 16 left right\nwait 3\nsnap x.txt\n", &error));
+  const char* bad[] = {"key",     "key Nope",   "mouse 1", "mouse 1 2 middle",
+                       "wait -1", "snap x.gif", "jump 3",  "type €"};
   for (const char* line : bad) {
     EXPECT_FALSE(parse_events(std::string("key a\n") + line + "\n", &error)) << line;
     EXPECT_EQ(error.rfind("line 2: ", 0), 0u) << error;

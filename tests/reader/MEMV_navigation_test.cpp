@@ -288,7 +288,8 @@ TEST_F(NavigationTest, QuitQuestionByKey) {
 TEST_F(NavigationTest, ALoopOfScriptLinksStillHearsEscAndAltX) {
   const std::vector<std::vector<FixtureChapter>> loops = {
       {{.name = "A", .text = "BOUTON A", .kind = 'E'}},
-      {{.name = "A", .text = "BOUTON B", .kind = 'E'}, {.name = "B", .text = "BOUTON A", .kind = 'E'}},
+      {{.name = "A", .text = "BOUTON B", .kind = 'E'},
+       {.name = "B", .text = "BOUTON A", .kind = 'E'}},
   };
   for (const auto& loop : loops) {
     for (const char* key : {"Esc", "Alt-x"}) {
@@ -297,7 +298,8 @@ TEST_F(NavigationTest, ALoopOfScriptLinksStillHearsEscAndAltX) {
       pc::reset_machine();
       EXPECT_FALSE(Run(std::string("key Enter\nkey ") + key + "\n", false, chapters))
           << loop.size() << " " << key;
-      EXPECT_EQ(RowText(13, 24, 31), "     Voulez-vous quitter ?     ") << loop.size() << " " << key;
+      EXPECT_EQ(RowText(13, 24, 31), "     Voulez-vous quitter ?     ")
+          << loop.size() << " " << key;
       pc::reset_machine();
       EXPECT_TRUE(Run(std::string("key Enter\nkey ") + key + "\nwait 1\nkey o\n", false, chapters));
     }
@@ -321,8 +323,12 @@ TEST_F(NavigationTest, ALoopOfScriptLinksStillHearsEscAndAltX) {
 // A mouse button held down over a chapter with no window repeats its action on every tick; when
 // no event is left the run still ends.
 TEST_F(NavigationTest, AButtonHeldWithNoEventLeftEndsTheRun) {
-  std::vector<FixtureChapter> chapters = {
-      {.name = "Sommaire", .text = "x", .frame_top = 0, .frame_left = 0, .frame_bottom = 0, .frame_right = 0}};
+  std::vector<FixtureChapter> chapters = {{.name = "Sommaire",
+                                           .text = "x",
+                                           .frame_top = 0,
+                                           .frame_left = 0,
+                                           .frame_bottom = 0,
+                                           .frame_right = 0}};
   EXPECT_FALSE(Run("mouse 32767 0 right\n", true, chapters));
 }
 

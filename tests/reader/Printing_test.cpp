@@ -1,19 +1,19 @@
 // Printing a chapter from the device question on: the file-name entry, the printer setting,
 // the output bytes and the error boxes.
+#include "reader/tools/Printing.hpp"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cerrno>
 #include <chrono>
-
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "reader/tools/Printing.hpp"
 #include "tools_fixture.hpp"
 
 namespace volumina::testing {
