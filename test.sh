@@ -17,9 +17,17 @@ tools/format.sh || layout_ok=false
 # nothing.
 werror=-DCMAKE_COMPILE_WARNING_AS_ERROR=ON
 
+# build/ is also ./run.sh's: one of them at a time builds and uses it.
+mkdir -p build
+exec 9>build/.lock
+if ! flock -n 9; then
+  echo "test.sh: ./run.sh is building in build/ — waiting for it to finish..." >&2
+  flock 9
+fi
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $werror >/dev/null
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+exec 9>&-
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVOLUMINA_SANITIZE=ON -DVOLUMINA_BENCH=OFF \
   $werror >/dev/null

@@ -16,11 +16,13 @@ struct BiosKey {
   bool operator==(const BiosKey&) const = default;
 };
 
+// clang-format off
 enum class NamedKey : uint8_t {
   Enter, Esc, Tab, Backspace, Space,
   Up, Down, Left, Right, Home, End, PgUp, PgDn, Ins, Del,
   F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
 };
+// clang-format on
 
 struct Modifiers {
   bool shift = false;

@@ -57,6 +57,7 @@ namespace {
 struct BootSettings {
   std::optional<std::pair<uint8_t, uint8_t>> dos_version;
   Display display = Display::terminal;
+  bool display_named = false;  // PC_DISPLAY says which
   bool mouse_wanted = true;
   std::optional<unsigned long> start_mode;
   std::optional<std::string> snapshot;
@@ -73,6 +74,7 @@ BootSettings read_boot_settings(bool graphics) {
     b.dos_version = {static_cast<uint8_t>(major), static_cast<uint8_t>(minor)};
   }
   const auto display = setting("PC_DISPLAY");
+  b.display_named = display.has_value();
   if (!display) {
     b.display = Display::terminal;
     if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
@@ -114,6 +116,8 @@ void Machine::boot(HostOpener open_host, bool graphics) {
   const BootSettings b = read_boot_settings(graphics);
   if (b.dos_version) dos.set_version(b.dos_version->first, b.dos_version->second);
   display_ = b.display;
+  graphics_program_ = graphics;
+  display_named_ = b.display_named;
   const bool mouse_wanted = b.mouse_wanted;
   std::optional<unsigned long> start_mode = b.start_mode;
   if (b.snapshot) snapshot_path_ = *b.snapshot;

@@ -78,6 +78,9 @@ class Machine {
   void attach_host(std::unique_ptr<Host> host);
   Host* host() { return host_.get(); }
   Display display() const { return display_; }
+  // What boot was told: a program that draws in graphics modes, a display named by PC_DISPLAY.
+  bool graphics_program() const { return graphics_program_; }
+  bool display_named() const { return display_named_; }
 
   // Software interrupt INT n with the registers in and out.
   void int86(uint8_t n, Regs& regs);
@@ -136,6 +139,7 @@ class Machine {
 
   std::unique_ptr<Host> host_;
   Display display_ = Display::headless;
+  bool graphics_program_ = false, display_named_ = false;
   Vector vectors_[256] = {};
   uint64_t start_ns_;
   uint64_t ticks_delivered_ = 0;

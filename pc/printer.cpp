@@ -12,6 +12,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "pc/cp437.hpp"
 #include "pc/machine.hpp"
 #include "pc/settings.hpp"
 
@@ -69,8 +70,10 @@ bool is_printer_device(std::string_view dos_name) {
 }
 
 PrinterTarget printer_target(const std::optional<std::string>& value) {
-  const std::string_view text = value && !value->empty() ? *value : kDefaultPrinter;
+  const bool by_default = !value || value->empty();
+  const std::string_view text = by_default ? kDefaultPrinter : std::string_view(*value);
   PrinterTarget target;
+  target.as_text = by_default;
   if (!text.starts_with('|')) {
     target.kind = PrinterTarget::Kind::file;
     target.path = std::string(text);
@@ -87,6 +90,24 @@ PrinterTarget printer_target(const std::optional<std::string>& value) {
   return target;
 }
 
+std::string printer_text(std::string_view bytes, bool& pending_cr) {
+  std::string text;
+  text.reserve(bytes.size() + bytes.size() / 4);
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    if (pending_cr && byte != 0x0A) text += '\r';
+    pending_cr = byte == 0x0D;
+    if (pending_cr) continue;
+    if (byte == 0x0A || byte == 0x0C || byte == 0x09) {
+      text += c;
+    } else if (byte >= 0x20) {
+      text += cp437::utf8(byte);
+    }
+    // Other control codes drive a DOS printer (escape sequences, ...): no text to print.
+  }
+  return text;
+}
+
 Printer::~Printer() { close(); }
 
 DosResult Printer::open() { return open(printer_target(setting("PC_PRINTER"))); }
@@ -94,6 +115,8 @@ DosResult Printer::open() { return open(printer_target(setting("PC_PRINTER"))); 
 DosResult Printer::open(const PrinterTarget& target) {
   if (is_open()) close();
   given_up_ = false;
+  as_text_ = target.as_text;
+  pending_cr_ = false;
   switch (target.kind) {
     case PrinterTarget::Kind::not_ready:
       return DosResult{DosError::file_not_found, 0};
@@ -179,6 +202,16 @@ void Printer::give_up() {
 }
 
 DosResult Printer::write(const void* buffer, uint32_t count) {
+  if (!as_text_ || !is_open()) return write_bytes(buffer, count);
+  const std::string text =
+      printer_text(std::string_view(static_cast<const char*>(buffer), count), pending_cr_);
+  const DosResult written = write_bytes(text.data(), static_cast<uint32_t>(text.size()));
+  if (!written.ok()) return written;
+  // What a short write stored is not told in DOS bytes: a job cut short reports nothing stored.
+  return DosResult{DosError::none, written.value == text.size() ? count : 0};
+}
+
+DosResult Printer::write_bytes(const void* buffer, uint32_t count) {
   note_work();
   if (!is_open()) return DosResult{DosError::invalid_handle, 0};
   if (given_up_) return DosResult{DosError::write_fault, 0};
@@ -207,6 +240,8 @@ DosResult Printer::write(const void* buffer, uint32_t count) {
 
 DosResult Printer::close() {
   if (!is_open()) return DosResult{DosError::invalid_handle, 0};
+  if (as_text_ && pending_cr_) write_bytes("\r", 1);
+  pending_cr_ = false;
   ::close(fd_);
   fd_ = -1;
   if (child_ < 0) return DosResult{};

@@ -5,7 +5,10 @@
 //                              blanks, looked up along PATH) and gets the bytes on its standard
 //                              input; its standard output is discarded, and so is its standard
 //                              error when that is the terminal the program draws on
-//   unset or empty             "|lp -o raw"
+//   unset or empty             the system's spooler, "lp", fed text it can print: the DOS byte
+//                              stream converted to UTF-8 through the code page, CR LF as LF,
+//                              form feeds and tabs kept, other control codes left out
+// The two explicit forms get the DOS byte stream itself, as a raw port gives it.
 // The printer is "not ready" when the file cannot be opened or the command cannot be started
 // (no lp, for instance): open() then fails. A command that stops reading makes writes come up
 // short, and one that ends with a failure makes close() fail.
@@ -38,10 +41,15 @@ struct PrinterTarget {
   Kind kind = Kind::not_ready;
   std::string path;               // file
   std::vector<std::string> argv;  // command: the program, then its arguments
+  bool as_text = false;           // the bytes are converted to UTF-8 text on their way
   bool operator==(const PrinterTarget&) const = default;
 };
 
-constexpr std::string_view kDefaultPrinter = "|lp -o raw";
+constexpr std::string_view kDefaultPrinter = "|lp";
+
+// The DOS byte stream (code page 437) as UTF-8 text for a spooler. *pending_cr* carries a CR
+// that ended the previous piece, so that CR LF split across two writes still gives one LF.
+std::string printer_text(std::string_view bytes, bool& pending_cr);
 
 // The target a PC_PRINTER value names (nothing: the default).
 PrinterTarget printer_target(const std::optional<std::string>& value);
@@ -71,12 +79,15 @@ class Printer {
  private:
   static constexpr int kStepMs = 20;
   static constexpr auto kKillGrace = std::chrono::seconds(1);
+  DosResult write_bytes(const void* buffer, uint32_t count);
   // One step of a wait: false when the job is to be given up (a key, or the stall limit).
   bool wait_step(int fd, short events);
   void give_up();
 
   int fd_ = -1;
   pid_t child_ = -1;
+  bool as_text_ = false;
+  bool pending_cr_ = false;
   bool given_up_ = false;
   std::chrono::steady_clock::time_point last_progress_{};
   std::chrono::steady_clock::time_point given_up_at_{};

@@ -56,7 +56,9 @@ mouse 160 330 left
 mouse 160 330
 mouse 215 300
 mouse 215 300
-snap $PWD/$out/tintorix.png
+snap $work/tintorix.png
 EVENTS
 shoot tintorix "$work/tintorix.events" nuance pas sort 1 5
+# Snapshots keep the mode's 360 x 480; the README shows it at the monitor's 4:3, as on the PC.
+python3 tools/monitor_shape.py "$work/tintorix.png" "$out/tintorix.png"
 ls "$out"

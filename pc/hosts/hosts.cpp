@@ -1,5 +1,7 @@
 #include "pc/hosts/hosts.hpp"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,6 +13,20 @@
 
 namespace pc {
 
+namespace {
+
+// A graphics program with nowhere to show its picture: it runs as on a PC whose adapter cannot
+// set the mode, and what it writes goes to standard output.
+class NoPictureHost : public HeadlessHost {
+ public:
+  NoPictureHost() : HeadlessHost({}, false) {}
+  bool shows_graphics() const override { return false; }
+};
+
+bool on_terminal() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
+
+}  // namespace
+
 void boot(bool graphics) { machine().boot(open_host, graphics); }
 
 std::unique_ptr<Host> open_host(Machine& machine, Display display, bool* mono) {
@@ -20,15 +36,28 @@ std::unique_ptr<Host> open_host(Machine& machine, Display display, bool* mono) {
     case Display::window: {
       std::string error;
       auto host = open_window_host(machine, &error);
-      if (!host) {
-        std::fprintf(stderr, "PC_DISPLAY=window: no window can be opened here (%s)\n",
+      if (host) return host;
+      // A window only chosen because a display seemed to be there: the terminal shows the
+      // picture instead.
+      if (!machine.display_named() && on_terminal()) return make_terminal_host(machine, mono);
+      if (!machine.display_named()) {
+        std::fprintf(stderr,
+                     "graphics modes cannot be shown: no window can be opened here (%s) and "
+                     "standard input or output is not a terminal\n",
                      error.c_str());
-        std::exit(kExitBadSetting);
+        return std::make_unique<NoPictureHost>();
       }
-      return host;
+      std::fprintf(stderr, "PC_DISPLAY=window: no window can be opened here (%s)\n", error.c_str());
+      std::exit(kExitBadSetting);
     }
     case Display::terminal:
       break;
+  }
+  if (machine.graphics_program() && !machine.display_named() && !on_terminal()) {
+    std::fprintf(stderr,
+                 "graphics modes cannot be shown: no window system here (DISPLAY is not set) "
+                 "and standard input or output is not a terminal\n");
+    return std::make_unique<NoPictureHost>();
   }
   return make_terminal_host(machine, mono);
 }

@@ -72,14 +72,14 @@ PicturePoint sixel_pointer(int column, int row, const SixelLayout& layout, int p
                            int picture_h);
 
 // What the terminal said of its graphics: the answer to the primary device attributes (4 among
-// its parameters: sixel) and to the kitty graphics query.
+// its parameters: sixel) and its cell size; a kitty graphics answer is noted, not yet used.
 struct GraphicsAnswers {
   bool attributes = false;  // the device attributes came (they come last)
   bool sixel = false;
   bool kitty = false;
   int cell_w = 0, cell_h = 0;  // from the cell size report, 0 when none came
 };
-// The query sent at start-up: kitty graphics, cell size, then the device attributes, which every
+// The query sent at the first picture: the cell size, then the device attributes, which every
 // terminal answers, so that their answer closes the others.
 std::string graphics_query();
 // Takes the answers out of bytes read from the terminal; what is left is the user's input.

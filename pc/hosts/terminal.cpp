@@ -171,10 +171,8 @@ class TerminalHost : public Host {
   bool shows_graphics() const override { return tier_ != Tier::mono; }
   void graphics_refused() override {
     if (refusal_.empty())
-      refusal_ = std::string(
-                     "PC_DISPLAY=terminal: graphics modes need a terminal with colours; "
-                     "this one (TERM=") +
-                 (std::getenv("TERM") ? std::getenv("TERM") : "") + ") has none";
+      refusal_ = std::string("graphics modes cannot be shown: this terminal (TERM=") +
+                 (std::getenv("TERM") ? std::getenv("TERM") : "") + ") has no colours";
   }
 
   void poll(Machine& m, PollKind kind) override {
@@ -400,6 +398,8 @@ class TerminalHost : public Host {
       resizeterm(ws.ws_row, ws.ws_col);
     presented_generation_ = 0;
     presented_vga_generation_ = ~uint64_t{0};
+    // The terminal redraws from scratch: what a child program left there is gone.
+    after_child_ = false;
     sixel_shown_ = false;
     half_fit_ = {};
     clearok(curscr, TRUE);

@@ -25,6 +25,7 @@
 #include "reader/tools/ListDialogs.hpp"
 #include "reader/tools/MemvMore.hpp"
 #include "reader/tools/Printing.hpp"
+#include "reader/tools/Recherche.hpp"
 
 namespace volumina {
 
@@ -108,6 +109,18 @@ void SetWindowFromFrame() {
 }
 
 void SetCursorToPage() { SetCursor(Page.cursor_column, Page.cursor_row); }
+
+// The horizontal offset moved by half the window's width, within the single-column moves' range.
+void ShiftHalfWindow(bool right) {
+  const int step = std::max(1, Window.width / 2);
+  const int last = std::max(0, kPageColumns - Window.width);
+  const int offset = Page.horizontal_offset;
+  const int moved =
+      right ? std::min(offset + step, std::max(offset, last)) : std::max(offset - step, 0);
+  if (moved == offset) return;
+  Page.horizontal_offset = static_cast<uint16_t>(moved);
+  ShowPage();
+}
 
 // One step of LineDown on the row *y*; false when there is no further line.
 bool StepDown(int& y, bool refresh, bool render) {
@@ -489,7 +502,7 @@ void LoadChapterText(uint32_t position) {
   ClearPage(TextAttribute());
 }
 
-void OpenChapter(uint32_t position) {
+void OpenChapter(uint32_t position, bool pause) {
   ClearPage(TextAttribute());
   FreePage();
   InitPage();
@@ -507,7 +520,7 @@ void OpenChapter(uint32_t position) {
       LoadChapterText(background_position);
       RedrawWindow();
       DrawBarLine();
-      Delay(5);
+      if (pause) Delay(5);
       FreePage();
       InitPage();
     }
@@ -523,7 +536,24 @@ void OpenChapter(uint32_t position) {
     RedrawWindow();
   }
   // The pause lets a background chapter be seen; without one the page is ready at once.
-  if (chapter.background != 0) Delay(5);
+  if (pause && chapter.background != 0) Delay(5);
+}
+
+void RedrawChapterScreen() {
+  const PageState view = Page;
+  uint32_t position = 0;
+  const std::string_view name(CurrentChapter.name,
+                              strnlen(CurrentChapter.name, kChapterNameLength));
+  if (CurrentChapter.background != 0 && FindChapter(name, false, position)) {
+    // The background is only on the screen: it is drawn again from its chapter, then the page.
+    // The line numbers are those of the same text, so the view is put back as it was.
+    OpenChapter(position, false);
+    Page = view;
+  } else {
+    DrawChapterFrame();
+  }
+  RedrawWindow();
+  ShowStatus(Page.cursor_number, Page.line_count);
 }
 
 // ---- page view and navigation ----
@@ -572,6 +602,14 @@ void GoBack() {
   if (FindChapter(entry.name, true, position)) {
     OpenChapter(position);
     Page.horizontal_offset = entry.horizontal_offset;
+    // The cursor goes back to its row, so the counter shows what it showed for this view.
+    for (int y = Window.top; y < entry.cursor_row && y < Window.bottom; ++y) {
+      const PageLine next = NextLine(Page.cursor_line);
+      if (Page.cursor_line == kNoLine || next == kNoLine || next == Page.tail) break;
+      Page.cursor_line = next;
+      ++Page.cursor_number;
+      Page.cursor_row = static_cast<uint16_t>(y + 1);
+    }
     if (Page.button_column != 0) {
       SelectButton(false);
       SelectButton(true);
@@ -632,6 +670,9 @@ int32_t CommandOfKey(int32_t value) {
       return kEscape;
     case kKeyAltF1:
       return 0;
+    case kKeyCtrlF:
+    case kKeyCtrlG:
+      return value;
     default:
       break;
   }
@@ -652,8 +693,8 @@ int32_t ReadCommand(uint16_t row) {
     const int32_t value = input.extended ? kExtendedKey + input.key : input.key;
     if (value == kKeyAltF1) {
       MonoMode = !MonoMode;
-      DrawChapterFrame();
-      RedrawWindow();
+      RedrawChapterScreen();
+      SetCursor(Window.left, Page.cursor_row);
     } else {
       code = CommandOfKey(value);
     }
@@ -662,7 +703,7 @@ int32_t ReadCommand(uint16_t row) {
   return code;
 }
 
-void GoToChapter() {
+void GoToChapter(uint32_t top_number) {
   int index;
   if (HistoryDepth >= kMaxHistory) {
     for (int i = 2; i <= kMaxHistory; ++i) History[i - 1] = History[i];
@@ -675,8 +716,9 @@ void GoToChapter() {
   entry.button_column = Page.button_column;
   entry.button_row = Page.button_row;
   entry.horizontal_offset = Page.horizontal_offset;
+  entry.cursor_row = Page.cursor_row;
   std::memcpy(entry.name, CurrentChapter.name, sizeof entry.name);
-  Page.top_number = 1;
+  Page.top_number = top_number;
   Page.button_column = Page.button_row = Page.horizontal_offset = 0;
   OpenChapter(Page.link_target_position);
   if (CurrentChapter.kind != 'E') {
@@ -791,6 +833,26 @@ After OnRight() {
   return After::read;
 }
 
+After OnHalfLeft() {
+  ShiftHalfWindow(false);
+  return After::read;
+}
+
+After OnHalfRight() {
+  ShiftHalfWindow(true);
+  return After::read;
+}
+
+After OnSearch() {
+  SearchCommand();
+  return After::read;
+}
+
+After OnNextHit() {
+  NextHitCommand();
+  return After::read;
+}
+
 // Back to "Sommaire" with an empty history.
 After OnContents() {
   uint32_t position = 0;
@@ -801,6 +863,7 @@ After OnContents() {
     OpenChapter(position);
     RedrawWindow();
     SelectButton(false);
+    ShowStatus(Page.cursor_number, Page.line_count);  // as any chapter opening shows it
   }
   return After::read;
 }
@@ -832,6 +895,8 @@ constexpr CommandHandler kCommandHandlers[] = {
     {kKeyDown, OnDown},         {kKeyPgDn, OnNextPage},      {kKeyUp, OnUp},
     {kKeyPgUp, OnPreviousPage}, {kKeyLeft, OnLeft},          {kKeyRight, OnRight},
     {kKeyCtrlHome, OnContents}, {kKeyCtrlPgDn, OnIndex},     {kKeyCtrlPgUp, OnHistory},
+    {kKeyCtrlLeft, OnHalfLeft}, {kKeyCtrlF, OnSearch},       {kKeyCtrlRight, OnHalfRight},
+    {kKeyCtrlG, OnNextHit},
 };
 
 After RunCommand(int32_t code) {

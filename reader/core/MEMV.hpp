@@ -48,7 +48,11 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position);
 bool ReadChapterRecord(uint32_t number, uint32_t& position);
 // Shows the chapter of LookupRecord whose text is at *position*: its background chapter first,
 // then its text, frame and window. Releases the page of the chapter leaving the screen.
-void OpenChapter(uint32_t position);
+// *pause*: the background and the page are each given a moment on the screen.
+void OpenChapter(uint32_t position, bool pause = true);
+// The current chapter's whole screen drawn again (after Alt-F1 switched mono mode over): its
+// background, frame, window and status; the view (top line, cursor, button, offset) stays.
+void RedrawChapterScreen();
 // Makes LookupRecord current and reads its text into the page.
 void LoadChapterText(uint32_t position);
 
@@ -61,6 +65,8 @@ constexpr int32_t kKeyBackspace = kCharBackspace;
 constexpr int32_t kKeyTab = kCharTab;
 constexpr int32_t kKeyEnter = kCharEnter;
 constexpr int32_t kKeyEsc = kCharEsc;
+constexpr int32_t kKeyCtrlF = 0x06;  // the search, and the next hit of the last one
+constexpr int32_t kKeyCtrlG = 0x07;
 constexpr int32_t kKeyShiftTab = kExtendedKey + kScanShiftTab;
 constexpr int32_t kKeyAltP = kExtendedKey + kScanAltP;
 constexpr int32_t kKeyAltX = kExtendedKey + kScanAltX;
@@ -75,6 +81,8 @@ constexpr int32_t kKeyEnd = kExtendedKey + kScanEnd;
 constexpr int32_t kKeyDown = kExtendedKey + kScanDown;
 constexpr int32_t kKeyPgDn = kExtendedKey + kScanPgDn;
 constexpr int32_t kKeyAltF1 = kExtendedKey + kScanAltF1;
+constexpr int32_t kKeyCtrlLeft = kExtendedKey + kScanCtrlLeft;
+constexpr int32_t kKeyCtrlRight = kExtendedKey + kScanCtrlRight;
 constexpr int32_t kKeyCtrlPgDn = kExtendedKey + kScanCtrlPgDn;
 constexpr int32_t kKeyCtrlHome = kExtendedKey + kScanCtrlHome;
 constexpr int32_t kKeyCtrlPgUp = kExtendedKey + kScanCtrlPgUp;
@@ -82,8 +90,8 @@ constexpr int32_t kKeyCtrlPgUp = kExtendedKey + kScanCtrlPgUp;
 constexpr int32_t kFirstChapterCharacter = 33;
 constexpr int32_t kLastChapterCharacter = 166;
 
-// Command codes. Esc gives its key value; every other extended key (above kExtendedKey) and
-// every chapter character gives its key value too.
+// Command codes. Esc, Ctrl-F and Ctrl-G give their key value; every other extended key (above
+// kExtendedKey) and every chapter character gives its key value too.
 constexpr int32_t kEscape = kKeyEsc;
 constexpr int32_t kFollowLink = 300;
 constexpr int32_t kPrint = 303;
@@ -103,7 +111,9 @@ constexpr int32_t kAskQuit = 3;
 // The command code of one key value, 0 for an ignored key. Alt-F1 gives 0 too: ReadCommand
 // switches mono mode over for it.
 [[nodiscard]] int32_t CommandOfKey(int32_t key_value);
-void GoToChapter();
+// Follows a link to the chapter found just before: the one on screen goes into the history, the
+// new one opens with line *top_number* at the top of the window.
+void GoToChapter(uint32_t top_number = 1);
 // Pops the history (or shows "Sommaire" when it is empty).
 void GoBack();
 // The quit question; true when the answer is "O" (the page is then released).

@@ -120,6 +120,9 @@ struct HistoryEntry {
   uint16_t button_row = 0;
   uint16_t horizontal_offset = 0;
   char name[kChapterNameLength + 1] = {};
+  // The cursor's screen row, so that going back shows the same line number for the same view
+  // (0: the window's first row).
+  uint16_t cursor_row = 0;
 };
 extern std::array<HistoryEntry, kMaxHistory + 1> History;
 extern uint16_t HistoryDepth;  // entries in use above entry 0

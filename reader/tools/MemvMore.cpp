@@ -109,13 +109,18 @@ void MessageBox(std::string_view text, char kind) {
   PopCursor();
 }
 
+uint8_t StatusAttribute(uint16_t colour) {
+  // The chapter's colours may be unreadable in mono (green on green): the bar line's inverse.
+  return MonoMode ? 0x70 : static_cast<uint8_t>(colour);
+}
+
 void ShowLineNumber(uint32_t current) {
   PushCursor();
   if (CurrentChapter.status_row != 0 && current > 0) {
     char number[16];
     std::snprintf(number, sizeof number, "%6u", static_cast<unsigned>(current));
     WriteString(number, CurrentChapter.status_row, CurrentChapter.status_column,
-                static_cast<uint8_t>(CurrentChapter.status_attribute));
+                StatusAttribute(CurrentChapter.status_attribute));
   }
   PopCursor();
 }
@@ -124,7 +129,7 @@ void ShowStatus(uint32_t current, uint32_t total) {
   PushCursor();
   ShowLineNumber(current);
   const ChapterRecord& c = CurrentChapter;
-  const auto attribute = static_cast<uint8_t>(c.status_attribute);
+  const uint8_t attribute = StatusAttribute(c.status_attribute);
   if (c.status_row != 0 && total > 0) {
     WriteString("/", c.status_row, c.status_column + 6, attribute);
     char number[16];
@@ -134,7 +139,7 @@ void ShowStatus(uint32_t current, uint32_t total) {
   }
   if (c.title_row != 0) {
     WriteString({c.name, kChapterNameLength}, c.title_row, c.title_column,
-                static_cast<uint8_t>(c.title_attribute));
+                StatusAttribute(c.title_attribute));
   }
   PopCursor();
 }

@@ -25,6 +25,9 @@ void DrawBarLine();
 // The box stays on the screen.
 void MessageBox(std::string_view text, char kind);
 
+// The attribute a status element (line number, count, print mark, title) is written in: the
+// chapter's *colour*, or 70h in mono mode.
+[[nodiscard]] uint8_t StatusAttribute(uint16_t colour);
 // The line-number field of the current chapter's status (nothing when the status row is 0 or
 // *current* is 0).
 void ShowLineNumber(uint32_t current);

@@ -23,6 +23,8 @@ namespace {
 constexpr uint16_t kLinesBeforeText = 3;  // header, rule and the blank line under it
 constexpr std::string_view kEndOfLine = "\r\n";
 constexpr std::string_view kFormFeed = "\x0C\r\n";
+constexpr std::string_view kTextEndOfLine = "\n";
+constexpr std::string_view kTextFormFeed = "\x0C\n";
 // The rule under the header, as a run code: 78 horizontal lines.
 constexpr std::string_view kRule = "\x03\x4E\xC4";
 
@@ -44,7 +46,18 @@ void AppendCleaned(std::string& record, std::string_view text, const Printout& p
   const size_t length = std::min(text.size(), buffer.size());
   std::copy_n(text.begin(), length, buffer.begin());
   CleanPrintText(buffer, printout.button_open, printout.button_close);
-  record.append(buffer.data(), TextLength(buffer));
+  const std::string_view cleaned(buffer.data(), TextLength(buffer));
+  if (!printout.utf8) {
+    record.append(cleaned);
+    return;
+  }
+  for (const char c : cleaned) {
+    if (c == '\t') {
+      record += c;
+    } else {
+      record += pc::cp437::utf8(static_cast<uint8_t>(c));
+    }
+  }
 }
 
 std::string Header(const Printout& printout, uint16_t page_number) {
@@ -104,6 +117,8 @@ PrintEnd WritePrintout(const Printout& printout, PrintSink& sink) {
   uint32_t printed = 0;
   PageLine current = printout.head;
   std::string record;
+  const std::string_view end_of_line = printout.utf8 ? kTextEndOfLine : kEndOfLine;
+  const std::string_view form_feed = printout.utf8 ? kTextFormFeed : kFormFeed;
   for (;;) {
     ++printed;
     sink.Progress(printed, printout.line_count);
@@ -111,22 +126,22 @@ PrintEnd WritePrintout(const Printout& printout, PrintSink& sink) {
     const bool text_line = line_on_page >= kLinesBeforeText;
     if (line_on_page == 0) {
       AppendCleaned(record, Header(printout, page_number), printout);
-      record += kEndOfLine;
+      record += end_of_line;
       --printed;
       line_on_page = 1;
       ++page_number;
     } else if (line_on_page == 1) {
       AppendCleaned(record, kRule, printout);
-      record += kEndOfLine;
-      record += kEndOfLine;
+      record += end_of_line;
+      record += end_of_line;
       --printed;
       line_on_page = kLinesBeforeText;
     } else {
       if (current == kNoLine) return PrintEnd::done;
       AppendCleaned(record, ReadLine(current).c_str(), printout);
-      record += kEndOfLine;
+      record += end_of_line;
       ++line_on_page;
-      if (line_on_page == kPrintedPageLength) record += kFormFeed;
+      if (line_on_page == kPrintedPageLength) record += form_feed;
     }
     // A record cut short by a key is an interruption, not a printing problem.
     const size_t stored = sink.Write(record);
@@ -162,6 +177,8 @@ class OutputSink : public PrintSink {
     handle_ = static_cast<uint16_t>(created.value);
     return true;
   }
+  // A file gets UTF-8 text; the printer the DOS byte stream.
+  bool to_file() const { return !to_printer_; }
   // False when the printer command reported a failure.
   bool Close() {
     if (to_printer_) return printer_.close().ok();
@@ -228,6 +245,7 @@ void PrintTo(std::string_view name) {
   printout.current_name = CurrentChapter.name;
   printout.button_open = static_cast<uint8_t>(CurrentChapter.button_open);
   printout.button_close = static_cast<uint8_t>(CurrentChapter.button_close);
+  printout.utf8 = output.to_file();
   const PrintEnd end = WritePrintout(printout, output);
   const bool closed = output.Close();
   if (end == PrintEnd::interrupted || output.KeyStopped()) {

@@ -7,7 +7,9 @@
 //   rule    78 x C4h, CR LF, CR LF
 //   text    up to 63 page lines, markup removed, each + CR LF; after the 63rd: FF, CR LF
 // Attribute codes disappear, run codes are expanded and buttons print as {label}. The stream
-// ends after the last line's CR LF.
+// ends after the last line's CR LF. Written to a file, the same layout is UTF-8 text with LF
+// line ends (a form feed and LF after a full page), each character through the code page's
+// Unicode mapping, tabs kept as tabs.
 #pragma once
 
 #include <cstddef>
@@ -61,6 +63,7 @@ struct Printout {
   const char* current_name = "";
   uint8_t button_open = 0;
   uint8_t button_close = 0;
+  bool utf8 = false;  // UTF-8 text with LF line ends, not the DOS byte stream
 };
 
 // Writes the printout to *sink*; stops after the record at which the sink reported an

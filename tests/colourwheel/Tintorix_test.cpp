@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -14,6 +15,7 @@
 #include "pc/hosts/headless.hpp"
 #include "pc/hosts/window.hpp"
 #include "pc/machine.hpp"
+#include "pc/settings.hpp"
 #include "tests/common/run_command.hpp"
 
 #ifdef PC_HAVE_SDL2
@@ -104,6 +106,32 @@ TEST(TintorixCommandLine, WithoutGraphicsItEndsWithAnEmptyLine) {
   EXPECT_EQ(run_tintorix(2, args), 0);
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\n");
   EXPECT_EQ(pc::machine().video.mode(), 3);
+}
+
+// Nowhere to show the picture (no window system, no terminal): the program runs as when the mode
+// cannot be set, and one line on standard error says why. The display asked for by name is kept.
+TEST(TintorixCommandLine, WithNoWindowAndNoTerminalOneLineSaysWhy) {
+  const struct {
+    const char* settings;
+    int exit_code;
+    const char* output;
+    const char* reason;  // in the one line on standard error
+  } cases[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY -u PC_DISPLAY", 0, "\n", "not a terminal"},
+      {"-u DISPLAY -u WAYLAND_DISPLAY PC_DISPLAY=terminal", pc::kExitBadSetting, "",
+       "must be a terminal"},
+  };
+  for (const auto& c : cases) {
+    const std::string command = std::string("env -u PC_EVENTS -u PC_SNAPSHOT ") + c.settings +
+                                " " TINTORIX_BIN " x </dev/null 2>&1 >/dev/null";
+    const ProgramRun errors = test_support::run_command(command);
+    EXPECT_EQ(errors.exit_code, c.exit_code) << c.settings;
+    EXPECT_NE(errors.output.find(c.reason), std::string::npos) << errors.output;
+    EXPECT_EQ(std::count(errors.output.begin(), errors.output.end(), '\n'), 1) << errors.output;
+    const ProgramRun run = run_binary(c.settings, "x");
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.settings;
+    EXPECT_EQ(run.output, c.output) << c.settings;
+  }
 }
 
 TEST(TintorixRun, BothButtonsEndInTextModeWithTheModeNumber) {

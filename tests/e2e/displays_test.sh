@@ -2,7 +2,7 @@
 # What each display loads: a terminal or headless run of volumina maps no SDL library (and few
 # shared objects at all), a .png snapshot loads libpng through its module, PC_DISPLAY=window
 # loads the window module and SDL2 and really runs in a window (SDL's display-less driver), and
-# an installed volumina does the same from its own prefix.
+# an installed volumina does the same from its own prefix, where no program links SDL2.
 source "$(dirname "$0")/lib.sh"
 : "${BUILD_DIR:?BUILD_DIR must name the build}"
 need volumina
@@ -82,9 +82,14 @@ window_run "$BIN/volumina" "$BUILD_DIR/lib/volumina" "$WORK/window.txt"
 
 # Installed: the program needs no SDL, audio or PNG library to start, and finds its modules.
 cmake --install "$BUILD_DIR" --prefix "$WORK/prefix" >/dev/null
-installed=$(ldd "$WORK/prefix/bin/volumina")
-if grep -q 'SDL\|asound\|pulse\|png' <<<"$installed"; then
-  fail "the installed volumina links a window, sound or PNG library: $installed"
-fi
+# Every installed program; the files ldd names (the kernel's vdso is none).
+for program in "$WORK"/prefix/bin/*; do
+  installed=$(ldd "$program")
+  if grep -q 'SDL\|asound\|pulse\|png' <<<"$installed"; then
+    fail "the installed $(basename "$program") links a window, sound or PNG library: $installed"
+  fi
+  check_objects "the installed $(basename "$program") (ldd)" \
+    "$(grep -o '/[^ ]*\.so[.0-9]*' <<<"$installed" | sort -u)"
+done
 window_run "$WORK/prefix/bin/volumina" "$WORK/prefix/lib/volumina" "$WORK/installed.txt"
 echo "all displays load what they should"

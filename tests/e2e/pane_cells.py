@@ -6,6 +6,12 @@
       upper half blocks. The picture must fill the monitor's 4:3 in the middle of the terminal
       (two picture units a cell, one above the other), and every cell's two colours must be the
       256-colour entries nearest to the PNG's average colour under each half.
+  pane_cells.py is CAPTURE COLUMN ROW R G B
+      The top half of the cell (1-based column and row) shows a colour within 60 of R G B in
+      every component.
+  pane_cells.py pixel COLUMNS ROWS COLUMN ROW WIDTH HEIGHT
+      The pixel of a WIDTH x HEIGHT picture under the middle of the cell (1-based column and
+      row) of a COLUMNS x ROWS terminal, as "x y": where a click there lands.
   pane_cells.py render CAPTURE OUT.PNG
       The capture as a picture (8 x 16 pixels a cell), to look at.
 """
@@ -135,13 +141,27 @@ def halves(cell):
     return None
 
 
+def fit(columns, rows):
+    """The monitor's 4:3 in half-cell units (square ones, cells being twice as tall as wide):
+    left, top, width, height."""
+    units = min(columns / 4, 2 * rows / 3)
+    fit_w, fit_h = round(4 * units), round(3 * units)
+    return (columns - fit_w) // 2, (2 * rows - fit_h) // 2, fit_w, fit_h
+
+
+def pixel(columns, rows, column, row, width, height):
+    left, top, fit_w, fit_h = fit(columns, rows)
+    # The middle of a cell is the border between its halves.
+    x = int((column - 1 - left + 0.5) * width // fit_w)
+    y = int((2 * (row - 1) + 1 - top) * height // fit_h)
+    print(min(max(x, 0), width - 1), min(max(y, 0), height - 1))
+    return 0
+
+
 def compare(png, capture, columns, rows):
     width, height, pixels = read_png(png)
     grid = parse_capture(open(capture, encoding="utf-8").read())
-    # The monitor's 4:3 in half-cell units (square ones, cells being twice as tall as wide).
-    units = min(columns / 4, 2 * rows / 3)
-    fit_w, fit_h = round(4 * units), round(3 * units)
-    left, top = (columns - fit_w) // 2, (2 * rows - fit_h) // 2
+    left, top, fit_w, fit_h = fit(columns, rows)
     failures, checked = [], 0
     for r in range(rows):
         for c in range(columns):
@@ -154,8 +174,12 @@ def compare(png, capture, columns, rows):
                     failures.append(f"cell {c},{r} outside the picture shows {shown}")
                 continue
             if shown is None:
-                failures.append(f"cell {c},{r} inside the picture is not a half block: {cell}")
-                continue
+                # tmux leaves out the colour of cells cleared to the end of a line (curses clears
+                # a row's black end that way): those must be black in the picture.
+                if cell != (" ", None, None):
+                    failures.append(f"cell {c},{r} inside the picture is not a half block: {cell}")
+                    continue
+                shown = (16, 16)
             for half, colour in zip((0, 1), shown):
                 u = 2 * r + half - top
                 if not 0 <= u < fit_h:
@@ -197,7 +221,25 @@ def render(capture, out):
     return 0
 
 
+def colour_is(capture, column, row, rgb):
+    grid = parse_capture(open(capture, encoding="utf-8").read())
+    cell = grid[row - 1][column - 1] if row <= len(grid) and column <= len(grid[row - 1]) else (" ", None, None)
+    shown = halves(cell) or ((16, 16) if cell == (" ", None, None) else None)
+    if shown is None:
+        print(f"cell {column},{row} is no picture cell: {cell}")
+        return 1
+    got = xterm_rgb(shown[0])
+    if any(abs(a - b) > 60 for a, b in zip(got, rgb)):
+        print(f"cell {column},{row} shows {got}, not about {tuple(rgb)}")
+        return 1
+    return 0
+
+
 if __name__ == "__main__":
+    if sys.argv[1] == "is":
+        sys.exit(colour_is(sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), [int(v) for v in sys.argv[5:8]]))
+    if sys.argv[1] == "pixel":
+        sys.exit(pixel(*[int(v) for v in sys.argv[2:8]]))
     if sys.argv[1] == "compare":
         sys.exit(compare(sys.argv[2], sys.argv[3], int(sys.argv[4]), int(sys.argv[5])))
     sys.exit(render(sys.argv[2], sys.argv[3]))

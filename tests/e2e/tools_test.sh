@@ -36,10 +36,11 @@ print $out "PAGINOR V2.43 (c) 1994 VOLUMINA.EXE\0\0\0\0", pack("V", $text_at), "
 close $out;
 PERL
 
-# What Alt-P is to write for "Article", reached back through the history from "Suite".
-printf 'Pr\x82c\x82dent: Sommaire             Courant : Article              Page :      1\r\n' > "$WORK/expected"
-perl -e 'print "\xC4" x 78, "\r\n\r\n"' >> "$WORK/expected"
-printf "Un article {Suite} ici.\r\n=====\r\nFin de l'article.\r\n" >> "$WORK/expected"
+# What Alt-P is to write for "Article", reached back through the history from "Suite": UTF-8
+# text with LF line ends.
+printf 'Précédent: Sommaire             Courant : Article              Page :      1\n' > "$WORK/expected"
+perl -CO -e 'print "\x{2500}" x 78, "\n\n"' >> "$WORK/expected"
+printf "Un article {Suite} ici.\n=====\nFin de l'article.\n" >> "$WORK/expected"
 
 # Going back flushes the keys typed ahead once the chapter shows: wait until the list has gone
 # and the reader is reading keys again.

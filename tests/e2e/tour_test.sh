@@ -36,7 +36,7 @@ settle "LES DOSSIERS"
 keys Tab  # back on the contents, the button followed is selected again: Tab goes to the next
 sleep 0.2
 keys Enter
-settle "MEMOIRE ETENDUE"
+settle "MÉMOIRE ÉTENDUE"
 keys Escape
 settle "LES DOSSIERS"
 
@@ -53,7 +53,7 @@ screen | grep -qF "Arghhh    le couple qui a fait" && fail "the wide column show
 for i in $(seq 1 30); do keys Right; done
 wait_for "Arghhh    le couple qui a fait"
 keys Escape
-settle "47/    67"  # back where the article was left
+settle "67/    67"  # back where the article was left, the counter as it was
 
 # The program of the article: its launcher, the program's own lines, and back.
 click_at 14 21  # [Lancer FDIVTEST]
@@ -65,10 +65,10 @@ screen | grep -qF "Petit programme de test" || fail "the program's output did no
 keys Space
 settle "Lire aussi : [Cinq divisions]"
 
-# The keyword index: the fifth entry is "Chiffres romains".
+# The keyword index: "Chiffres romains", reached by typing the start of its name.
 keys C-NPage
 wait_for "Mots-Clés répertoriés"
-keys Down Down Down Down
+literal chif
 sleep 0.2
 keys Enter
 settle "LES CHIFFRES ROMAINS"
@@ -82,7 +82,7 @@ settle "LES DOSSIERS"
 # A printable chapter written to a file.
 keys C-NPage
 wait_for "Mots-Clés répertoriés"
-keys Down Down Down Down
+literal Chif
 sleep 0.2
 keys Enter
 settle "LES CHIFFRES ROMAINS"

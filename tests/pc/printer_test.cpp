@@ -52,8 +52,8 @@ TEST(PrinterSetting, NamesAFileOrACommandSplitAtBlanks) {
     std::optional<std::string> value;
     PrinterTarget target;
   } cases[] = {
-      {std::nullopt, {Kind::command, "", {"lp", "-o", "raw"}}},
-      {"", {Kind::command, "", {"lp", "-o", "raw"}}},
+      {std::nullopt, {Kind::command, "", {"lp"}, true}},  // the spooler gets text
+      {"", {Kind::command, "", {"lp"}, true}},
       {"/tmp/out put.prn", {Kind::file, "/tmp/out put.prn", {}}},
       {"|cat", {Kind::command, "", {"cat"}}},
       {"|  tee \t /tmp/a  ", {Kind::command, "", {"tee", "/tmp/a"}}},
@@ -84,6 +84,20 @@ TEST_F(PrinterTest, CommandReceivesTheBytesOnItsInput) {
   EXPECT_EQ(printer.write(bytes.data(), 6).value, 6u);
   EXPECT_TRUE(printer.close().ok());  // waits for the command
   EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST_F(PrinterTest, TheSpoolerGetsUtf8Text) {
+  const auto path = dir_ / "spooled";
+  Printer printer;
+  ASSERT_TRUE(printer.open({Kind::command, "", {"tee", path.string()}, true}).ok());
+  // CR LF split between two writes, a printer escape code, a form feed, a tab, a lone CR.
+  for (const std::string& piece : {std::string("Pr\x82"
+                                               "c\xC4\r"),
+                                   std::string("\nx\x1B\x0C\t\ry\r\n")}) {
+    EXPECT_EQ(printer.write(piece.data(), static_cast<uint32_t>(piece.size())).value, piece.size());
+  }
+  EXPECT_TRUE(printer.close().ok());
+  EXPECT_EQ(ReadAll(path), "Préc─\nx\x0C\t\ry\n");
 }
 
 TEST_F(PrinterTest, SettingIsReadAtOpen) {

@@ -393,6 +393,32 @@ TEST_F(NavigationTest, BarLineAndEdgeRowsByMouse) {
   }
 }
 
+TEST_F(NavigationTest, CtrlLeftAndRightMoveHalfAWindowSideways) {
+  auto chapters = Issue();
+  // A 128-column table: each cell shows the last digit of its column.
+  std::string wide;
+  for (int column = 1; column <= 128; ++column) wide += static_cast<char>('0' + column % 10);
+  chapters[1].text = wide + "\r{Sommaire}";
+  struct Case {
+    std::string keys;
+    uint16_t offset;
+  };
+  const Case cases[] = {
+      {"key Ctrl-Right\n", 39},
+      {"key Ctrl-Right\nkey Ctrl-Right\n", 54},  // 132 - 78: as far as Right goes
+      {"key Ctrl-Right\nkey Ctrl-Right\nkey Ctrl-Right\n", 54},
+      {"key Ctrl-Right\nkey Ctrl-Right\nkey Ctrl-Left\n", 15},
+      {"key Right\nkey Ctrl-Left\n", 0},
+      {"key Ctrl-Left\n", 0},
+  };
+  for (const Case& c : cases) {
+    Run(c.keys, false, chapters);
+    EXPECT_EQ(Page.horizontal_offset, c.offset) << c.keys;
+    EXPECT_EQ(RowText(3, 2, 10), wide.substr(c.offset, 10)) << c.keys;
+    pc::reset_machine();
+  }
+}
+
 TEST_F(NavigationTest, StatusShowsLineNumberCountAndPrintMark) {
   auto chapters = Issue();
   chapters[1].print_allowed = 1;
@@ -402,6 +428,118 @@ TEST_F(NavigationTest, StatusShowsLineNumberCountAndPrintMark) {
   for (int i = 0; i < 31; ++i) events += "key Down\n";
   Run(events, false, chapters);
   EXPECT_EQ(RowText(1, 2, 15), "    52/   345 \x9E");
+}
+
+// Chapters whose status and title colours mono mode cannot show (green on green, magenta), one
+// of them on a background whose banner row stays around its frame.
+std::vector<FixtureChapter> ColouredStatus() {
+  auto chapters = Issue();
+  for (FixtureChapter& c : chapters) {
+    c.status_attribute = 0x22;
+    c.title_attribute = 0x5E;
+  }
+  chapters[1].background = 1;  // Introduction
+  chapters[1].status_row = 24;
+  chapters.push_back({.name = "Fond001",
+                      .text = "`113\xFE bandeau",
+                      .frame_top = 0,
+                      .frame_left = 0,
+                      .frame_bottom = 26,
+                      .frame_right = 81,
+                      .status_row = 0,
+                      .title_row = 0});
+  return chapters;
+}
+
+TEST_F(NavigationTest, StatusAndTitleInMonoMode) {
+  struct Case {
+    const char* events;
+    bool mono_from_start;  // as /NB sets it
+    uint8_t status, title;
+  };
+  const Case cases[] = {
+      {"key Tab\nkey Enter\n", true, 0x70, 0x70},  // Longue
+      {"key Tab\nkey Enter\nkey Alt-F1\n", false, 0x70, 0x70},
+      {"key Tab\nkey Enter\nkey Alt-F1\nkey Alt-F1\n", false, 0x22, 0x5E},
+  };
+  for (const Case& c : cases) {
+    pc::reset_machine();
+    MonoMode = c.mono_from_start;
+    std::vector<FixtureChapter> chapters = ColouredStatus();
+    file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), chapters));
+    OpenFixture(c.events, file_->path());
+    MonoMode = c.mono_from_start;
+    HistoryDepth = 0;
+    try {
+      Browse();
+    } catch (const NoEventLeft&) {
+    }
+    ASSERT_EQ(Current(), "Longue") << c.events;
+    // The whole status, the count and print mark too, and the title.
+    EXPECT_EQ(RowText(1, 2, 15), "     1/    60  ") << c.events;
+    EXPECT_EQ(RowText(1, 40, 20), "Longue              ") << c.events;
+    for (int column = 2; column <= 15; ++column) EXPECT_EQ(AttrAt(1, column), c.status) << column;
+    EXPECT_EQ(AttrAt(1, 40), c.title) << c.events;
+  }
+  MonoMode = false;
+}
+
+TEST_F(NavigationTest, AltF1DrawsTheBackgroundAndKeepsTheView) {
+  // On Introduction, which has a background: its banner row is drawn again in mono, the view
+  // and the counter stay.
+  Run("key Alt-F1\nkey Tab\n", false, ColouredStatus());
+  EXPECT_EQ(Current(), "Introduction");
+  EXPECT_EQ(RowText(1, 1, 9), "\xFE bandeau");
+  EXPECT_EQ(AttrAt(1, 1), 0x07);
+  EXPECT_EQ(RowText(24, 2, 15), "     1/     1  ");
+  EXPECT_EQ(AttrAt(24, 2), 0x70);
+  EXPECT_EQ(Target(), "Longue");  // the button selected before Alt-F1 was the first one
+  pc::reset_machine();
+  Run("key Alt-F1\nkey Alt-F1\n", false, ColouredStatus());
+  EXPECT_EQ(AttrAt(1, 1), 0x71);
+  EXPECT_EQ(AttrAt(24, 2), 0x22);
+  pc::reset_machine();
+  // On a long page scrolled down: the same top line, cursor row and counter after Alt-F1.
+  std::string events = "key Tab\nkey Enter\n";
+  for (int i = 0; i < 5; ++i) events += "key Down\nkey Right\n";
+  Run(events, false, ColouredStatus());
+  ASSERT_EQ(Current(), "Longue");
+  EXPECT_EQ(RowText(1, 2, 15), "    26/    60  ");
+  const PageState before = Page;
+  const std::string window = RowText(3, 2, 78);
+  pc::reset_machine();
+  Run(events + "key Alt-F1\n", false, ColouredStatus());
+  EXPECT_EQ(RowText(1, 2, 15), "    26/    60  ");
+  EXPECT_EQ(RowText(3, 2, 78), window);
+  EXPECT_EQ(Page.top_number, before.top_number);
+  EXPECT_EQ(Page.cursor_row, before.cursor_row);
+  EXPECT_EQ(Page.horizontal_offset, 5);
+  EXPECT_EQ(Page.button_row, before.button_row);
+  MonoMode = false;
+}
+
+TEST_F(NavigationTest, CtrlHomeShowsTheContentsStatusAndTitle) {
+  Run("key Tab\nkey Enter\nkey Down\nkey Ctrl-Home\n");
+  EXPECT_EQ(Current(), "Sommaire");
+  EXPECT_EQ(RowText(1, 2, 15), "     1/     2  ");
+  EXPECT_EQ(RowText(1, 40, 20), "Sommaire            ");
+}
+
+TEST_F(NavigationTest, GoingBackShowsTheCounterItShowed) {
+  // Longue scrolled down: the cursor on the bottom row, then a link and back, by Esc and by
+  // the history list.
+  std::string events = "key Tab\nkey Enter\n";
+  for (int i = 0; i < 3; ++i) events += "key Down\n";
+  Run(events);
+  const std::string status = RowText(1, 2, 15);
+  EXPECT_EQ(status, "    24/    60  ");
+  for (const char* back : {"key Esc\n", "key Ctrl-PgUp\ntype L\nkey Enter\n"}) {
+    pc::reset_machine();
+    Run(events + "key Tab\nkey Enter\n" + back);
+    EXPECT_EQ(Current(), "Longue") << back;
+    EXPECT_EQ(RowText(1, 2, 15), status) << back;
+    EXPECT_EQ(Page.cursor_row, 23) << back;
+  }
 }
 
 TEST(MessageBoxGeometry, KindsAndSizes) {

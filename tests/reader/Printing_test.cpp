@@ -25,6 +25,15 @@ const std::string kArticleBytes =
     "c\x82"
     "dent: Sommaire             Courant : Article              Page :      1\r\n" +
     kRule + "Voir {Suite}\r\n***fin\r\n";
+// The same printout written to a file: UTF-8 text with LF line ends.
+const std::string kArticleText =
+    "Précédent: Sommaire             Courant : Article              Page :      1\n" +
+    [] {
+      std::string rule;
+      for (int i = 0; i < 78; ++i) rule += "─";
+      return rule;
+    }() +
+    "\n\nVoir {Suite}\n***fin\n";
 
 // The print loop polls the keyboard between records; a key long after the end keeps the
 // headless PC from taking those polls for a program stuck waiting.
@@ -91,7 +100,7 @@ TEST_F(PrintingTest, ToAFileNamedAsTyped) {
   std::ofstream(path) << std::string(10000, 'z');  // an older, longer file is replaced
   Start("key D\nwait 1\ntype " + path.string() + "\nkey Enter\n" + kKeyMuchLater);
   PrintChapter();
-  EXPECT_EQ(ReadFile(path), kArticleBytes);
+  EXPECT_EQ(ReadFile(path), kArticleText);
   EXPECT_EQ(ScreenBytes(), before_);
   EXPECT_FALSE(Shown("Probl"));
 }
@@ -141,8 +150,8 @@ TEST_F(PrintingTest, AKeyStopsAfterTheRecordBeingWritten) {
   PrintChapter();
   EXPECT_TRUE(Shown("Abandon Utilisateur.<\xD9"));
   const std::string written = ReadFile(path);
-  EXPECT_LT(written.size(), kArticleBytes.size());
-  EXPECT_EQ(written, kArticleBytes.substr(0, written.size()));
+  EXPECT_LT(written.size(), kArticleText.size());
+  EXPECT_EQ(written, kArticleText.substr(0, written.size()));
   EXPECT_EQ(ScreenBytes(), before_);
 }
 
@@ -159,6 +168,30 @@ TEST_F(PrintingTest, AKeyEndsTheWaitForAStuckPrinter) {
     EXPECT_EQ(ScreenBytes(), before_);
     EXPECT_TRUE(::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD);
   }
+}
+
+TEST_F(PrintingTest, AFileGetsUtf8TextByteForByte) {
+  // Two pages: accents, a run code, a button and a tab on the first line, 63 more lines.
+  std::vector<std::string> lines = {
+      "\x90t\x82 \x85 l'\x82"
+      "cole \x03\x05\xCD [Suite] \x9E\t\xFE fin"};
+  for (int i = 2; i <= 64; ++i) lines.push_back("l" + std::to_string(i));
+  const auto path = dir_ / "long.txt";
+  Open({{"Long", lines}}, "key D\nwait 1\ntype " + path.string() + "\nkey Enter\n" + kKeyMuchLater);
+  ShowChapter("Long");
+  PrintChapter();
+  std::string rule;
+  for (int i = 0; i < 78; ++i) rule += "\xE2\x94\x80";  // U+2500
+  auto header = [](int page) {
+    return " Courant : Long" + std::string(16, ' ') + " Page :      " + std::to_string(page) + "\n";
+  };
+  std::string expected = header(1) + rule + "\n\n" +
+                         "\xC3\x89t\xC3\xA9 \xC3\xA0 l'\xC3\xA9"
+                         "cole \xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90\xE2\x95\x90"
+                         " {Suite} \xE2\x82\xA7\t\xE2\x96\xA0 fin\n";
+  for (int i = 2; i <= 63; ++i) expected += "l" + std::to_string(i) + "\n";
+  expected += "\x0C\n" + header(2) + rule + "\n\nl64\n";
+  EXPECT_EQ(ReadFile(path), expected);
 }
 
 }  // namespace
