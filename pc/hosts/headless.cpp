@@ -140,6 +140,7 @@ void HeadlessHost::take_events(Machine& m) {
   while (next_ < events_.size() && due_tick_ <= clock_ticks_) {
     const Event& ev = events_[next_];
     last_event_tick_ = clock_ticks_;
+    polls_since_wait_ = 0;
     switch (ev.kind) {
       case Event::Kind::snap:
         if (!write_snapshot(m, ev.text))
@@ -174,6 +175,12 @@ void HeadlessHost::take_events(Machine& m) {
 }
 
 void HeadlessHost::poll(Machine& m, PollKind kind) {
+  // A program busy between its polls never blocks; one that only repeats what a held button
+  // asks (following a link, loading a chapter) would so run for ever when no event is left.
+  if (!events_left() && ++polls_since_wait_ > polls_after_last_event) {
+    polls_since_wait_ = 0;
+    on_starved(m);
+  }
   if (kind == PollKind::keyboard && !m.keyboard.empty()) return;
   if (kind == PollKind::mouse && mouse_unseen_) {
     // A mouse event taken by a keyboard poll is seen by one mouse read before the next is
@@ -189,6 +196,7 @@ void HeadlessHost::poll(Machine& m, PollKind kind) {
 }
 
 void HeadlessHost::wait(Machine& m, uint64_t deadline_ns, WaitKind kind) {
+  polls_since_wait_ = 0;
   if (!events_left() &&
       (kind == WaitKind::input || clock_ticks_ - last_event_tick_ >= ticks_after_last_event)) {
     on_starved(m);

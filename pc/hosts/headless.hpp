@@ -10,7 +10,7 @@
 // buffer empty) or the mouse. No real time passes. A program that blocks for input when no
 // event is left ends with status 75, after the PC_SNAPSHOT snapshot. So does a program that goes
 // on waiting for ticks long after the last event (one that repeats on a mouse button still held,
-// say): no run waits for input that can no longer come.
+// say), or that polls on and on without blocking: no run waits for input that can no longer come.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,8 @@ constexpr int kExitNoEventLeft = 75;
 // Ten minutes of virtual time after the last event: far longer than any animation or pause a
 // program makes on its own, and over in a moment since no real time passes.
 constexpr uint64_t kTicksAfterLastEvent = 10924;
+// Far more polls than any program's own work between two keys makes (a printout, a search).
+constexpr uint64_t kPollsAfterLastEvent = 1'000'000;
 
 struct Event {
   enum class Kind { key, type, mouse, wait, snap } kind = Kind::key;
@@ -63,6 +65,10 @@ class HeadlessHost : public Host {
   // How long the program may run on its own after the last event before it counts as waiting
   // for input that will not come (on_starved is called, then the count starts again).
   uint64_t ticks_after_last_event = kTicksAfterLastEvent;
+  // The same for a program that polls without ever blocking (busy between its polls, a held
+  // button's action repeated with a chapter loaded each time): so many polls in a row with no
+  // event left count as waiting for input that will not come.
+  uint64_t polls_after_last_event = kPollsAfterLastEvent;
 
  private:
   void take_events(Machine& machine);
@@ -72,7 +78,8 @@ class HeadlessHost : public Host {
   size_t typed_ = 0;  // characters of the current "type" event already given
   uint64_t clock_ticks_ = 0;
   uint64_t due_tick_ = 0;
-  uint64_t last_event_tick_ = 0;  // when the last event was taken (or the count restarted)
+  uint64_t last_event_tick_ = 0;   // when the last event was taken (or the count restarted)
+  uint64_t polls_since_wait_ = 0;  // polls since the last event taken or the last wait
   bool mouse_unseen_ = false;
   bool mouse_;
 };

@@ -758,6 +758,9 @@ After OnQuit() { return After::ask_quit; }
 
 After OnFollowLink() {
   if (Page.link_target_name[0] == 0) return After::read;
+  // Links followed one after the other with no key read (a script's, or a mouse button held
+  // over buttons that lead to each other) go at a tick each past the first few, and hear Esc.
+  if (QuitBetweenLinks()) return After::ask_quit;
   const std::string name(Page.link_target_name, strnlen(Page.link_target_name, kChapterNameLength));
   if (FindChapter(name, true, Page.link_target_position)) return EnterAndRun();
   RedrawWindow();
@@ -926,7 +929,6 @@ int32_t RunPage() {
     PopCursor();
   }
   for (;;) {
-    if (next == After::follow_link && QuitBetweenLinks()) return kAskQuit;
     const int32_t code = next == After::follow_link ? kFollowLink : ReadCommand(Page.cursor_row);
     next = RunCommand(code);
     if (next == After::go_back) return kGoBack;

@@ -145,6 +145,25 @@ TEST(Headless, WaitingTicksLongAfterTheLastEventEnds) {
   EXPECT_GE(host->clock_ticks(), kTicksAfterLastEvent);
 }
 
+TEST(Headless, PollingOnWithoutBlockingAfterTheLastEventEnds) {
+  HeadlessHost* host = boot_headless("key a\n");
+  host->polls_after_last_event = 100;
+  EXPECT_EQ(read_key(), 0x1E61);
+  int polls = 0;
+  EXPECT_THROW(
+      {
+        while (polls < 1000) {
+          machine().note_work();  // busy between polls: none of them blocks
+          Regs r;
+          r.set_ah(0x01);
+          machine().int86(0x16, r);
+          ++polls;
+        }
+      },
+      NoEventLeft);
+  EXPECT_LE(polls, 101);
+}
+
 int tick_count = 0;
 void count_tick(Regs&) { ++tick_count; }
 

@@ -42,6 +42,7 @@ class NavigationTest : public ReaderTest {
            std::vector<FixtureChapter> chapters = Issue()) {
     file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), std::move(chapters)));
     ProbeHost* host = OpenFixture(events, file_->path(), mouse);
+    host->inner().ticks_after_last_event = ticks_after_last_event_;
     // A run that never ends fails the test instead of hanging it.
     host->on_clock = [calls = 0]() mutable {
       if (++calls > kMaxServiceCalls) throw Runaway();
@@ -58,6 +59,7 @@ class NavigationTest : public ReaderTest {
     Runaway() : std::runtime_error("the reader runs on without reading the events") {}
   };
   static constexpr int kMaxServiceCalls = 3'000'000;
+  uint64_t ticks_after_last_event_ = pc::kTicksAfterLastEvent;
   static std::string Current() {
     return std::string(CurrentChapter.name, 20)
         .substr(0, CurrentChapter.name[0]
@@ -320,6 +322,12 @@ TEST_F(NavigationTest, ALoopOfScriptLinksStillHearsEscAndAltX) {
   EXPECT_TRUE(Run("key Alt-x\nwait 1\nkey o\n", false, back_to_itself));
 }
 
+// Driver units of a cell's top-left corner.
+std::string At(int column, int row, const char* buttons = "") {
+  return "mouse " + std::to_string((column - 1) * 8) + " " + std::to_string((row - 1) * 8) + " " +
+         buttons + "\n";
+}
+
 // A mouse button held down over a chapter with no window repeats its action on every tick; when
 // no event is left the run still ends.
 TEST_F(NavigationTest, AButtonHeldWithNoEventLeftEndsTheRun) {
@@ -330,12 +338,13 @@ TEST_F(NavigationTest, AButtonHeldWithNoEventLeftEndsTheRun) {
                                            .frame_bottom = 0,
                                            .frame_right = 0}};
   EXPECT_FALSE(Run("mouse 32767 0 right\n", true, chapters));
-}
-
-// Driver units of a cell's top-left corner.
-std::string At(int column, int row, const char* buttons = "") {
-  return "mouse " + std::to_string((column - 1) * 8) + " " + std::to_string((row - 1) * 8) + " " +
-         buttons + "\n";
+  // Held over buttons that lead to each other, it follows them again and again, each chapter
+  // loaded from the file: the reader never waits, and still the run ends.
+  const std::vector<FixtureChapter> two = {{.name = "Sommaire", .text = "{A}"},
+                                           {.name = "A", .text = "{Sommaire}"}};
+  pc::reset_machine();
+  ticks_after_last_event_ = 100;  // a hop a tick, each hop a whole page drawn
+  EXPECT_FALSE(Run(At(3, 3, "left"), true, two));
 }
 
 TEST_F(NavigationTest, QuitQuestionByMouse) {

@@ -190,6 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool mouse = chapters[0].second.empty() || (chapters[0].second[0] & 0x20) == 0;
   auto host = pc::make_headless_host("", mouse);
   host->on_starved = Act;
+  // The user's next action comes soon after one the reader only repeats (a button held over a
+  // link follows it again and again): the defaults, ten minutes of such hops or a million polls,
+  // make an input take longer than any timeout, with nothing new to see.
+  host->ticks_after_last_event = 36;
+  host->polls_after_last_event = 2000;
   pc::machine().attach_host(std::move(host));
   pc::machine().dos.set_environment({"PATH="}, path);
   StartSOURIS();
