@@ -9,7 +9,7 @@
 
 namespace paginor {
 
-struct ExtractResult {
+struct [[nodiscard]] ExtractResult {
   std::string source;                 // one source file holding every chapter, in text order
   std::vector<std::string> warnings;  // what a new bind of the source would not give back
 };

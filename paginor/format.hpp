@@ -85,7 +85,7 @@ struct ReadProblem {
   bool error = true;  // false: a warning
   std::string message;
 };
-struct ReadResult {
+struct [[nodiscard]] ReadResult {
   // Present when the container is usable: the signature is right and the table lies in the
   // file. Problems with single records (text positions) come with a document.
   std::optional<BoundDocument> document;

@@ -70,7 +70,7 @@ struct Document {
   std::vector<uint32_t> by_name_;  // chapter indices sorted by name, filled by compile()
 };
 
-struct CompileResult {
+struct [[nodiscard]] CompileResult {
   Document document;
   std::vector<Diagnostic> diagnostics;  // errors here make the sources unbindable
   bool ok() const { return !has_errors(diagnostics); }

@@ -37,7 +37,7 @@ DosError dos_error_from_errno(int err);
 enum class OpenMode : uint8_t { read = 0, write = 1, read_write = 2 };
 enum class SeekFrom : uint8_t { start = 0, current = 1, end = 2 };
 
-struct DosResult {
+struct [[nodiscard]] DosResult {
   DosError error = DosError::none;
   uint32_t value = 0;  // handle, byte count or position
   bool ok() const { return error == DosError::none; }

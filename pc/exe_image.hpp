@@ -25,7 +25,7 @@ struct ImageLength {
 
 // The image length, or an error text for a header that gives none: a truncated or big-endian
 // ELF header, header tables that run past the end of the file, an MZ page count of 0.
-struct ImageLengthResult {
+struct [[nodiscard]] ImageLengthResult {
   std::optional<ImageLength> image;
   std::string error;
 };

@@ -22,7 +22,7 @@ class Machine;
 // DOS function 4Dh's termination types.
 enum class Termination : uint8_t { normal = 0, break_key = 1 };
 
-struct ExecResult {
+struct [[nodiscard]] ExecResult {
   DosError error = DosError::none;  // the start failed; nothing ran
   Termination termination = Termination::normal;
   uint8_t exit_code = 0;

@@ -108,12 +108,13 @@ std::string printer_text(std::string_view bytes, bool& pending_cr) {
   return text;
 }
 
-Printer::~Printer() { close(); }
+// A destructor has no one to tell of a failed close; callers who care close first.
+Printer::~Printer() { static_cast<void>(close()); }
 
 DosResult Printer::open() { return open(printer_target(setting("PC_PRINTER"))); }
 
 DosResult Printer::open(const PrinterTarget& target) {
-  if (is_open()) close();
+  if (is_open()) static_cast<void>(close());  // the new target replaces the old one anyway
   given_up_ = false;
   as_text_ = target.as_text;
   pending_cr_ = false;
@@ -240,7 +241,8 @@ DosResult Printer::write_bytes(const void* buffer, uint32_t count) {
 
 DosResult Printer::close() {
   if (!is_open()) return DosResult{DosError::invalid_handle, 0};
-  if (as_text_ && pending_cr_) write_bytes("\r", 1);
+  // The CR held back goes out if it can; the caller is told of the close itself.
+  if (as_text_ && pending_cr_) static_cast<void>(write_bytes("\r", 1));
   pending_cr_ = false;
   ::close(fd_);
   fd_ = -1;

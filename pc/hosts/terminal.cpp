@@ -49,6 +49,12 @@ void write_all(const char* s, size_t n) {
     const ssize_t w = ::write(STDOUT_FILENO, s, n);
     if (w <= 0) {
       if (w < 0 && errno == EINTR) continue;
+      // The terminal shares one open file with the input, which reads without blocking: a
+      // large picture waits here until the terminal has taken the start of it.
+      if (w < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{STDOUT_FILENO, POLLOUT, 0};
+        if (::poll(&p, 1, 1000) > 0) continue;
+      }
       return;
     }
     s += w;
@@ -127,6 +133,12 @@ class TerminalHost : public Host {
   bool open(bool* mono) {
     std::setlocale(LC_ALL, "");
     if (tcgetattr(STDIN_FILENO, &saved_termios) == 0) termios_saved = true;
+    // What the program prints on standard output while the host draws (Tintorix's mode number
+    // after its picture) waits until the host has left the terminal, then follows the last
+    // screen instead of being drawn over.
+    std::fflush(stdout);
+    static char held_output[1 << 16];
+    std::setvbuf(stdout, held_output, _IOFBF, sizeof held_output);
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) return false;
     set_term(screen_);
@@ -263,6 +275,7 @@ class TerminalHost : public Host {
     def_prog_mode();
     reset_shell_mode();
     set_blocking(true);
+    std::fflush(stdout);  // what the program printed comes before what the child draws
     suspended_ = true;
   }
 
@@ -553,35 +566,57 @@ class TerminalHost : public Host {
       refresh();
       sent_frame_ = {};
     }
-    // Only the cells whose pixels changed go out again.
-    int c0 = layout.columns, r0 = layout.rows, c1 = -1, r1 = -1;
-    for (int r = 0; r < layout.rows; ++r)
-      for (int c = 0; c < layout.columns; ++c) {
-        bool changed = sent_frame_.pixels.empty();
-        for (int y = r * layout.cell_h; !changed && y < (r + 1) * layout.cell_h; ++y) {
-          const size_t at = static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
-                            static_cast<size_t>(c * layout.cell_w);
-          changed =
-              !std::equal(frame.pixels.begin() + static_cast<std::ptrdiff_t>(at),
-                          frame.pixels.begin() + static_cast<std::ptrdiff_t>(at) + layout.cell_w,
-                          sent_frame_.pixels.begin() + static_cast<std::ptrdiff_t>(at));
-        }
-        if (!changed) continue;
-        c0 = std::min(c0, c);
-        r0 = std::min(r0, r);
-        c1 = std::max(c1, c);
-        r1 = std::max(r1, r);
+    // Only the cells whose pixels changed go out again: in each row of cells, one image for each
+    // stretch of changed cells (stretches a few cells apart are sent as one).
+    constexpr int kJoin = 4;
+    const auto cell_changed = [&](int c, int r) {
+      for (int y = r * layout.cell_h; y < (r + 1) * layout.cell_h; ++y) {
+        const auto at =
+            static_cast<std::ptrdiff_t>(static_cast<size_t>(y) * static_cast<size_t>(frame.width) +
+                                        static_cast<size_t>(c * layout.cell_w));
+        if (!std::equal(frame.pixels.begin() + at, frame.pixels.begin() + at + layout.cell_w,
+                        sent_frame_.pixels.begin() + at))
+          return true;
       }
-    if (c1 < 0) return;
-    // The image starts at the cursor: curses' idea of the cursor is kept around it.
-    std::string out =
-        "\x1b"
-        "7\x1b[" +
-        std::to_string(layout.top + r0 + 1) + ";" + std::to_string(layout.left + c0 + 1) + "H";
-    out += sixel_encode(frame, layout.cell_w, layout.cell_h, c0, r0, c1, r1);
-    out +=
-        "\x1b"
-        "8";
+      return false;
+    };
+    std::string out;
+    const bool whole = sent_frame_.pixels.empty();
+    if (whole) {  // the whole picture: one image
+      out =
+          "\x1b"
+          "7\x1b[" +
+          std::to_string(layout.top + 1) + ";" + std::to_string(layout.left + 1) + "H" +
+          sixel_encode(frame, layout.cell_w, layout.cell_h, 0, 0, layout.columns - 1,
+                       layout.rows - 1) +
+          "\x1b"
+          "8";
+    }
+    for (int r = 0; r < layout.rows && !whole; ++r) {
+      int first = -1, last = -1;
+      const auto flush = [&] {
+        if (first < 0) return;
+        // The image starts at the cursor: curses' idea of the cursor is kept around it.
+        out +=
+            "\x1b"
+            "7\x1b[" +
+            std::to_string(layout.top + r + 1) + ";" + std::to_string(layout.left + first + 1) +
+            "H";
+        out += sixel_encode(frame, layout.cell_w, layout.cell_h, first, r, last, r);
+        out +=
+            "\x1b"
+            "8";
+        first = last = -1;
+      };
+      for (int c = 0; c < layout.columns; ++c) {
+        if (!cell_changed(c, r)) continue;
+        if (first >= 0 && c - last > kJoin) flush();
+        if (first < 0) first = c;
+        last = c;
+      }
+      flush();
+    }
+    if (out.empty()) return;
     write_all(out.data(), out.size());
     sent_frame_ = std::move(frame);
   }

@@ -227,7 +227,8 @@ void ReaderMain(int argc, char** argv) {
   FlushKeyboard();
   SetCursorShape(6, 7);
   SetCursor(1, 25);
-  if (DocumentOpen) pc::machine().dos.close(DocumentFile);
+  // Only read from: a failed close loses nothing.
+  if (DocumentOpen) static_cast<void>(pc::machine().dos.close(DocumentFile));
   pc::machine().terminate(0);
 }
 
@@ -241,12 +242,12 @@ void RunReader() {
   ProgramFileName.fill(0);
   const auto& dos = pc::machine().dos;
   if (dos.major() * 100 + dos.minor() < 300) {
-    if (!FileExists("VOLUMINA.EXE")) FatalError(100);
+    if (!FileExists("VOLUMINA.EXE")) FatalError(kFatalOldDos);
     std::memcpy(ProgramFileName.data(), "VOLUMINA.EXE", 12);
   } else {
     GetProgramPath(ProgramFileName);
   }
-  if (!FileExists(ProgramFileName.data())) FatalError(101);
+  if (!FileExists(ProgramFileName.data())) FatalError(kFatalNoProgramFile);
   SetKeyReader(BiosKeyReader);
   Window = PageWindow{};
   InitPage();
@@ -307,7 +308,7 @@ void FatalError(int code) {
   TellFatalError(lines);
   WaitKeyOrClick();
   if (DocumentOpen) {
-    pc::machine().dos.close(DocumentFile);
+    static_cast<void>(pc::machine().dos.close(DocumentFile));  // only read from
     DocumentOpen = false;
   }
   SetCursorShape(6, 7);
@@ -380,7 +381,7 @@ void DrawClosingScreen() {
 void OpenDocument(const char* name) {
   auto& dos = pc::machine().dos;
   const pc::DosResult opened = dos.open(name, pc::OpenMode::read);
-  if (!opened.ok()) FatalError(102);
+  if (!opened.ok()) FatalError(kFatalBadDocument);
   DocumentFile = static_cast<uint16_t>(opened.value);
   DocumentOpen = true;
   const int64_t image = ImageLength(DocumentFile);
@@ -390,15 +391,15 @@ void OpenDocument(const char* name) {
   const docformat::DocumentHeader decoded = docformat::decode_header(header);
   TableEnd = decoded.table_end;
   TableStart = static_cast<uint32_t>(image) + kTableHeaderSize;
-  if (image < 0 || !docformat::signature_matches(decoded.signature)) FatalError(102);
+  if (image < 0 || !docformat::signature_matches(decoded.signature)) FatalError(kFatalBadDocument);
 }
 
-bool ReadChapterRecord(uint32_t number, uint32_t& position) {
+std::optional<uint32_t> ReadChapterRecord(uint32_t number) {
   uint8_t r[kChapterRecordSize] = {};
   const uint64_t at = TableStart + static_cast<uint64_t>(number - 1) * kChapterRecordSize;
   if (at > UINT32_MAX || !ReadAt(DocumentFile, static_cast<uint32_t>(at), r, sizeof r)) {
     LookupRecord = ChapterRecord{};
-    return false;
+    return std::nullopt;
   }
   const docformat::ChapterRecord stored = docformat::decode_record(r);
   ChapterRecord& c = LookupRecord;
@@ -428,8 +429,7 @@ bool ReadChapterRecord(uint32_t number, uint32_t& position) {
   c.button_open = stored.button_open;
   c.button_close = stored.button_close;
   c.show_delimiters = stored.show_delimiters;
-  position = stored.text_position;
-  return true;
+  return stored.text_position;
 }
 
 bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
@@ -440,7 +440,9 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
   // Compared as strings of unsigned codes, up to the first NUL of either.
   auto compare = [&]() { return std::strcmp(search.c_str(), LookupRecord.name); };
   auto probe_record = [&](uint32_t number, int& order) {
-    if (!ReadChapterRecord(number, text_position)) return false;
+    const std::optional<uint32_t> record = ReadChapterRecord(number);
+    if (!record) return false;
+    text_position = *record;
     order = compare();
     return true;
   };
@@ -669,7 +671,7 @@ int32_t CommandOfKey(int32_t value) {
     case kKeyEsc:
       return kEscape;
     case kKeyAltF1:
-      return 0;
+      return kNoCommand;
     case kKeyCtrlF:
     case kKeyCtrlG:
       return value;
@@ -679,15 +681,15 @@ int32_t CommandOfKey(int32_t value) {
   if (value >= kKeyF1 && value <= kKeyF10) return value - kKeyF1 + kFunctionKey1;
   if (value > kExtendedKey) return value;
   if (value >= kFirstChapterCharacter && value <= kLastChapterCharacter) return value;
-  return 0;
+  return kNoCommand;
 }
 
 int32_t ReadCommand(uint16_t row) {
-  int32_t code = 0;
+  int32_t code = kNoCommand;
   SetCursor(Window.left, row);
   ShowLineNumber(Page.cursor_number);
   HideCursor();
-  while (code == 0) {
+  while (code == kNoCommand) {
     ListDialogMode = false;
     const KeyInput input = GetInput();
     const int32_t value = input.extended ? kExtendedKey + input.key : input.key;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "reader/screen/Qvideo.hpp"
@@ -26,8 +27,12 @@ void StartModules();
 std::string_view ReadSwitch(std::string_view command_line, char (&buffer)[7]);
 // Mouse set-up, the program file, the document, then Browse.
 void RunReader();
-// Shows the box of a fatal error (100, 101 or 102), waits for a key or click, restores the
-// screen and ends the program with that exit code.
+// The fatal errors, by their exit codes.
+constexpr int kFatalOldDos = 100;         // DOS before 3.00 and no VOLUMINA.EXE here
+constexpr int kFatalNoProgramFile = 101;  // the program file is not found
+constexpr int kFatalBadDocument = 102;    // no valid document after the executable
+// Shows the box of a fatal error (one of the codes above), waits for a key or click, restores
+// the screen and ends the program with that exit code.
 [[noreturn]] void FatalError(int code);
 // The logo box of the closing screen.
 void ShowCredits();
@@ -37,15 +42,15 @@ void DrawClosingScreen();
 // ---- the document and its chapters ----
 
 // Opens the program file, checks the signature after the executable image and sets TableStart
-// and TableEnd; FatalError(102) on a bad document.
+// and TableEnd; FatalError(kFatalBadDocument) on a bad document.
 void OpenDocument(const char* name);
 // Looks *name* up (cut or blank-padded to 20 characters) in the sorted table, one record read
 // per probe into LookupRecord. Not found: position 0, and with *show_error* the box
 // "<name> n'est pas un chapitre défini".
 bool FindChapter(std::string_view name, bool show_error, uint32_t& position);
-// Reads record number *number* (from 1) into LookupRecord and its text position; false when
+// Reads record number *number* (from 1) into LookupRecord; its text position, or nothing when
 // the file does not hold the whole record.
-bool ReadChapterRecord(uint32_t number, uint32_t& position);
+[[nodiscard]] std::optional<uint32_t> ReadChapterRecord(uint32_t number);
 // Shows the chapter of LookupRecord whose text is at *position*: its background chapter first,
 // then its text, frame and window. Releases the page of the chapter leaving the screen.
 // *pause*: the background and the page are each given a moment on the screen.
@@ -92,6 +97,7 @@ constexpr int32_t kLastChapterCharacter = 166;
 
 // Command codes. Esc, Ctrl-F and Ctrl-G give their key value; every other extended key (above
 // kExtendedKey) and every chapter character gives its key value too.
+constexpr int32_t kNoCommand = 0;  // an ignored key
 constexpr int32_t kEscape = kKeyEsc;
 constexpr int32_t kFollowLink = 300;
 constexpr int32_t kPrint = 303;
@@ -106,10 +112,10 @@ constexpr int32_t kGoBack = 0;
 constexpr int32_t kAskQuit = 3;
 [[nodiscard]] int32_t RunPage();
 // Reads keys until one gives a command, with the cursor on *row* of the window's left column;
-// the command code (never 0).
+// the command code (never kNoCommand).
 [[nodiscard]] int32_t ReadCommand(uint16_t row);
-// The command code of one key value, 0 for an ignored key. Alt-F1 gives 0 too: ReadCommand
-// switches mono mode over for it.
+// The command code of one key value, kNoCommand for an ignored key. Alt-F1 gives it too:
+// ReadCommand switches mono mode over for it.
 [[nodiscard]] int32_t CommandOfKey(int32_t key_value);
 // Follows a link to the chapter found just before: the one on screen goes into the history, the
 // new one opens with line *top_number* at the top of the window.

@@ -20,7 +20,7 @@ bool FileExists(std::string_view name) {
   pc::DosResult opened = dos.open(path, pc::OpenMode::read_write);
   if (!opened.ok()) opened = dos.open(path, pc::OpenMode::read);  // read-only files count
   if (!opened.ok()) return false;
-  dos.close(static_cast<uint16_t>(opened.value));
+  static_cast<void>(dos.close(static_cast<uint16_t>(opened.value)));  // it opened: it exists
   return true;
 }
 

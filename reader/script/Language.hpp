@@ -25,9 +25,9 @@ enum class ScriptFault : uint16_t {
 void StartLanguage();
 
 // Runs the script of the current chapter's page from line Page.top_number + 2 on (from line 1
-// when the top number is 0 or 1). Returns 300 after a BOUTON whose chapter exists (its name is
-// then in Page.link_target_name, its position in Page.link_target_position); 0 otherwise, when
-// the script ran out, was interrupted by a key after BREAKON, or the page is empty.
+// when the top number is 0 or 1). Returns kFollowLink (300) after a BOUTON whose chapter exists
+// (its name is then in Page.link_target_name, its position in Page.link_target_position); 0
+// otherwise, when the script ran out, was interrupted by a key after BREAKON, or the page is empty.
 int32_t RunScript();
 
 // The syntax error box for *code* with the current script line number; waits for a key or a

@@ -183,8 +183,10 @@ std::array<char, kChapterNameLength> ChapterName(uint32_t k) {
   std::array<char, kChapterNameLength> name = {};
   auto& dos = pc::machine().dos;
   const uint32_t at = TableStart + (k - 1) * kChapterRecordSize;
-  if (dos.seek(DocumentFile, static_cast<int32_t>(at), pc::SeekFrom::start).ok()) {
-    dos.read(DocumentFile, name.data(), kChapterNameLength);
+  // A record the file ends in keeps what was read; an unreadable one lists as an empty name.
+  if (!dos.seek(DocumentFile, static_cast<int32_t>(at), pc::SeekFrom::start).ok() ||
+      !dos.read(DocumentFile, name.data(), kChapterNameLength).ok()) {
+    name = {};
   }
   return name;
 }

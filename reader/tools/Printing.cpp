@@ -182,7 +182,8 @@ class OutputSink : public PrintSink {
   // False when the printer command reported a failure.
   bool Close() {
     if (to_printer_) return printer_.close().ok();
-    pc::machine().dos.close(handle_);
+    // Every record's write was checked; closing the file loses nothing more.
+    static_cast<void>(pc::machine().dos.close(handle_));
     return true;
   }
 

@@ -68,6 +68,6 @@ struct Printout {
 
 // Writes the printout to *sink*; stops after the record at which the sink reported an
 // interruption, or after a record that was not stored whole.
-PrintEnd WritePrintout(const Printout& printout, PrintSink& sink);
+[[nodiscard]] PrintEnd WritePrintout(const Printout& printout, PrintSink& sink);
 
 }  // namespace volumina

@@ -314,7 +314,10 @@ void SearchDocument(std::string_view needle_text, std::vector<SearchHit>& hits, 
     }
     if (whole < records) break;
   }
-  if (here.ok()) dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start);
+  // Back where the page's reading was; it was read from there, so nothing new can go wrong.
+  if (here.ok())
+    static_cast<void>(
+        dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start));
 }
 
 std::string HitText(const SearchHit& hit) {
@@ -331,7 +334,10 @@ std::string HitText(const SearchHit& hit) {
     const pc::DosResult got = dos.read(DocumentFile, stored.data(), hit.line_length);
     if (got.ok()) length = got.value;
   }
-  if (here.ok()) dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start);
+  // Back where the page's reading was; it was read from there, so nothing new can go wrong.
+  if (here.ok())
+    static_cast<void>(
+        dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start));
   return CleanedLine(std::span<const uint8_t>(stored.data(), length), hit.button_open,
                      hit.button_close);
 }

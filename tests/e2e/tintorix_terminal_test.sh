@@ -16,7 +16,8 @@ settle() {
 # What is done to Tintorix in the terminal is written down as headless events too, at the pixels
 # the cells map to, so that the headless host can draw the picture the terminal should show.
 record() { printf '%s\n' "$*" >>"$WORK/session.events"; }
-at() { $cells pixel 80 25 "$1" "$2" 360 480; }
+size="80 25"  # the terminal's columns and rows
+at() { $cells pixel $size "$1" "$2" 360 480; }
 click_at() {  # column row
   literal $'\e'"[<0;$1;$2M"
   sleep 0.1
@@ -34,8 +35,13 @@ key_s() {  # noticed at the next movement
   record "key s"
 }
 # The headless picture after the recorded session, in $WORK/$1.png.
+# The last position once more, a little later: headless ends at the first poll that finds no
+# event, so the last move is given time to be drawn in full.
 headless_after() {
-  (cd "$WORK" && PC_DISPLAY=headless PC_EVENTS=session.events PC_SNAPSHOT="$1.png" \
+  cp "$WORK/session.events" "$WORK/$1.events"
+  printf 'wait 2\n%s\n' "$(grep '^mouse' "$WORK/session.events" | tail -n 1 | cut -d' ' -f1-3)" \
+    >>"$WORK/$1.events"
+  (cd "$WORK" && PC_DISPLAY=headless PC_EVENTS="$1.events" PC_SNAPSHOT="$1.png" \
     "$BIN/tintorix" nuance pas sort 1 5 >/dev/null 2>&1) || true
   [ -s "$WORK/$1.png" ] || fail "no headless snapshot $1"
 }
@@ -136,6 +142,16 @@ keys Space
 wait_for_picture
 capture
 $cells compare "$WORK/start.png" "$WORK/pane.txt" 120 40 || fail "the picture at 120 x 40 is not the headless one"
+# The red lamp, under column 85, row 38 here: the disc steps as headless after the same clicks.
+size="120 40"
+echo "mouse 90 240" >"$WORK/session.events"
+click_at 85 38
+sleep 0.3
+move_to 46 19
+sleep 0.3
+capture
+headless_after lamp120
+$cells compare "$WORK/lamp120.png" "$WORK/pane.txt" 120 40 || fail "the red lamp at 120 x 40 did not step the disc"
 both_buttons 50 20
 settle "Tintorix a rendu la main."
 keys Space

@@ -108,7 +108,7 @@ TEST_F(PrinterTest, SettingIsReadAtOpen) {
   unsetenv("PC_PRINTER");
   ASSERT_TRUE(opened);
   EXPECT_EQ(printer.write("x", 1).value, 1u);
-  printer.close();
+  EXPECT_TRUE(printer.close().ok());
   EXPECT_EQ(ReadAll(path), "x");
 }
 

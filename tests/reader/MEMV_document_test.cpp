@@ -2,6 +2,7 @@
 // table, and reading a chapter's text into page lines.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,24 @@ TEST_F(DocumentTest, ShortOrDamagedTablesFindNothingAndReadNothingOutside) {
   }
 }
 
+TEST_F(DocumentTest, ARecordGivesItsTextPositionOrNothingPastTheTable) {
+  TempFile file(BuildDocument(MzImage(512), Named({"A", "Sommaire"})));
+  OpenFixture("", file.path());
+  const std::optional<uint32_t> first = ReadChapterRecord(1);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(*first, TableEnd);  // the first text follows the table
+  EXPECT_EQ(std::string(LookupRecord.name), "A                   ");
+  const std::optional<uint32_t> second = ReadChapterRecord(2);
+  ASSERT_TRUE(second.has_value());
+  EXPECT_GT(*second, *first);
+  EXPECT_EQ(std::string(LookupRecord.name), "Sommaire            ");
+  // Past the file, and record 0 (the one before the table): nothing, and no record kept.
+  for (const uint32_t number : {uint32_t{40}, uint32_t{0}}) {
+    EXPECT_FALSE(ReadChapterRecord(number).has_value()) << number;
+    EXPECT_EQ(LookupRecord.name[0], 0) << number;
+  }
+}
+
 TEST_F(DocumentTest, NotFoundBoxNamesThePaddedName) {
   TempFile file(BuildDocument(MzImage(512), Named({"Sommaire"})));
   OpenFixture("key Enter", file.path());
@@ -128,7 +147,8 @@ TEST_F(DocumentTest, SplitsStoredTextIntoLines) {
     TempFile file(doc);
     OpenFixture("", file.path());
     const uint32_t position = TableEnd + 4;  // after "s\r" and the end line
-    pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start);
+    pc::Dos& dos = pc::machine().dos;
+    ASSERT_TRUE(dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
     ReadPageText(DocumentFile);
     EXPECT_EQ(PageLines(), c.lines) << c.why;
     const bool ended = c.stored.find('\xFE') != std::string::npos;
@@ -181,7 +201,8 @@ TEST_F(DocumentTest, ProgressIsShownEveryHundredLines) {
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
     CurrentChapter = LookupRecord;  // the status field of the chapter being read
-    pc::machine().dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start);
+    pc::Dos& dos = pc::machine().dos;
+    ASSERT_TRUE(dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
     ReadPageText(DocumentFile);
     EXPECT_EQ(Page.line_count, static_cast<uint32_t>(lines));
     EXPECT_EQ(RowText(1, 2, 6), shown ? "   100" : "      ") << lines;

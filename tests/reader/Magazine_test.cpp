@@ -2,6 +2,7 @@
 // the key names and accented capitals are spelled one way.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,9 @@ std::vector<ShownLine> ShownLines() {
   std::vector<ShownLine> lines;
   const uint32_t count = (TableEnd - TableStart) / kChapterRecordSize;
   for (uint32_t k = 1; k <= count; ++k) {
-    uint32_t position = 0;
-    if (!ReadChapterRecord(k, position)) break;
+    const std::optional<uint32_t> read = ReadChapterRecord(k);
+    if (!read) break;
+    const uint32_t position = *read;
     const ChapterRecord record = LookupRecord;
     const bool framed = record.frame_top >= 1 && record.frame_left >= 1 &&
                         record.frame_bottom <= 25 && record.frame_right <= 80;

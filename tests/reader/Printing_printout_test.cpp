@@ -123,7 +123,7 @@ TEST(PrintoutTest, EmptyHistoryHeaderAndShortNames) {
   Printout p = Of(page, nullptr);
   p.current_name = "Court";  // a name shorter than 20 characters is padded
   StringSink sink;
-  WritePrintout(p, sink);
+  EXPECT_EQ(WritePrintout(p, sink), PrintEnd::done);
   EXPECT_EQ(sink.bytes, " Courant : Court                Page :      1\r\n" + kRule + "only\r\n");
 }
 
@@ -138,7 +138,7 @@ TEST(PrintoutTest, EmptyPagePrintsHeaderAndRule) {
 TEST(PrintoutTest, MarkupIsRemovedButtonsBracedRunsExpanded) {
   const TestPage page({"`112Voir `014[Suite]`112 ici", "\x03\x05-x\x03\xFF=", "a\tb `x"});
   StringSink sink;
-  WritePrintout(Of(page, nullptr), sink);
+  EXPECT_EQ(WritePrintout(Of(page, nullptr), sink), PrintEnd::done);
   EXPECT_EQ(sink.bytes, Header(nullptr, "Article             ", "     1") + kRule +
                             "Voir {Suite} ici\r\n-----x=============\r\na\tb `x\r\n");
 }
@@ -190,7 +190,7 @@ TEST(ReplaceMarkupTest, LongExpansionKeepsTheLineEnd) {
   for (int i = 0; i < 73; ++i) line += "\x03\x4Ex";
   const TestPage page({line, "next"});
   StringSink sink;
-  WritePrintout(Of(page, nullptr), sink);
+  EXPECT_EQ(WritePrintout(Of(page, nullptr), sink), PrintEnd::done);
   EXPECT_TRUE(sink.bytes.ends_with(kRule + std::string(kPrintBufferSize, 'x') + "\r\nnext\r\n"));
 }
 

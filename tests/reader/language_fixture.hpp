@@ -75,7 +75,7 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override {
     FreePage();
     InitPage();
-    if (DocumentOpen) pc::machine().dos.close(DocumentFile);
+    if (DocumentOpen) static_cast<void>(pc::machine().dos.close(DocumentFile));
     DocumentOpen = false;
     SetProgramStarter(nullptr);
     pc::reset_machine();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -50,7 +51,9 @@ void Explore(const uint8_t* data, size_t size) {
   // Every record of the table, as far as the file holds it, opened and rendered.
   const uint32_t count = TableEnd >= TableStart ? (TableEnd - TableStart) / kChapterRecordSize : 0;
   for (uint32_t number = 1; number <= count && number <= 8; ++number) {
-    if (!ReadChapterRecord(number, position)) break;
+    const std::optional<uint32_t> record = ReadChapterRecord(number);
+    if (!record) break;
+    position = *record;
     Page.top_number = 1 + (size % 7);
     Page.button_row = Page.button_column = 0;
     OpenChapter(position);

@@ -23,7 +23,7 @@ class PrinterSink : public volumina::PrintSink {
     target.path = "/dev/null";
     if (!printer_.open(target).ok()) __builtin_trap();
   }
-  ~PrinterSink() override { printer_.close(); }
+  ~PrinterSink() override { static_cast<void>(printer_.close()); }  // /dev/null: nothing to tell
 
   void Progress(uint32_t done, uint32_t total) override {
     if (done > total + 1) __builtin_trap();
