@@ -38,8 +38,10 @@ for name in $targets; do
   seeds=()
   [ -d "tests/fuzz/$name" ] && seeds=("tests/fuzz/$name")
   echo "== $name: ${seconds}s, log in $out/$name.campaign.log"
-  # One worker each, restarted after a finding so the campaign keeps going.
-  nice -n 10 "$out/bin/$name" -fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
+  # One worker each, restarted after a finding so the campaign keeps going. The watchdog ends a
+  # worker that outlives its time by far (libFuzzer can deadlock reporting a timeout).
+  timeout --kill-after=30 $((seconds + 300)) nice -n 10 "$out/bin/$name" -fork=1 \
+    -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1 \
     -timeout=25 -rss_limit_mb=2560 -max_total_time="$seconds" -print_final_stats=1 \
     -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}" >"$out/$name.campaign.log" 2>&1 &
   running=$((running + 1))
