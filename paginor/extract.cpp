@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 
 #include "paginor/header.hpp"
@@ -19,7 +20,7 @@ struct Extracted {
   size_t table_index = 0;
   ChapterSettings settings;
   int owner = -1;  // index (in table order) of the chapter whose text this one shares, or -1
-  std::vector<std::string_view> lines;  // into the unscrambled area
+  uint64_t text_start = 0, text_end = 0;  // its stored text in the file (owners only)
 };
 
 // The most frequent value of a key; ties go to the built-in default, then to the first seen.
@@ -47,14 +48,29 @@ bool is_end_only_key(std::string_view key) { return key == "fin" || key == "cr-f
 
 }  // namespace
 
-ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument& doc) {
-  ExtractResult out;
+namespace {
+
+// Whether a chapter's stored text (bytes [pos, end) of the file) ends with a CR, and whether
+// its last line is the end line: only its last three bytes tell.
+void end_settings(std::span<const uint8_t> stored, ChapterSettings& settings) {
+  const auto plain = [&](size_t from_end) { return stored[stored.size() - from_end] ^ kTextKey; };
+  const size_t n = stored.size();
+  settings.final_cr = n == 0 || plain(1) == kLineEnd;
+  if (settings.final_cr) {
+    settings.end_line = n >= 2 && plain(2) == kEndLineMark && (n == 2 || plain(3) == kLineEnd);
+  } else {
+    settings.end_line = plain(1) == kEndLineMark && (n == 1 || plain(2) == kLineEnd);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const BoundDocument& doc,
+                                           const std::function<void(std::string_view)>& write,
+                                           const std::function<void(uint64_t)>& done) {
+  std::vector<std::string> warnings;
   const size_t n = doc.records.size();
   const uint64_t size = file.size();
-
-  // The text area, unscrambled once.
-  std::string area(size - doc.table_end, '\0');
-  unscramble(file.subspan(doc.table_end), {reinterpret_cast<uint8_t*>(area.data()), area.size()});
 
   std::vector<size_t> order(n);
   for (size_t i = 0; i < n; ++i) order[i] = i;
@@ -62,6 +78,8 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
     return doc.records[a].text_position < doc.records[b].text_position;
   });
 
+  // Every chapter's settings and where its text lies; its lines are read only when it is
+  // written, one chapter at a time.
   std::vector<Extracted> chapters(n);
   for (size_t k = 0; k < n; ++k) {
     const size_t i = order[k];
@@ -80,30 +98,21 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
         break;
       }
     }
-    const std::string_view span = std::string_view(area).substr(pos - doc.table_end, end - pos);
-    size_t start = 0;
-    for (size_t b = 0; b < span.size(); ++b) {
-      if (static_cast<uint8_t>(span[b]) == kLineEnd) {
-        e.lines.push_back(span.substr(start, b - start));
-        start = b + 1;
-      }
-    }
-    e.settings.final_cr = start == span.size();
-    if (!e.settings.final_cr) e.lines.push_back(span.substr(start));
-    e.settings.end_line = !e.lines.empty() && e.lines.back().size() == 1 &&
-                          static_cast<uint8_t>(e.lines.back()[0]) == kEndLineMark;
-    if (e.settings.end_line) e.lines.pop_back();
+    e.text_start = pos;
+    e.text_end = end;
+    end_settings(file.subspan(pos, end - pos), e.settings);
+    if (done) done(end);
   }
   if (n > 0) {
     const uint32_t first = doc.records[order[0]].text_position;
     if (first > doc.table_end) {
-      out.warnings.push_back(std::to_string(first - doc.table_end) +
-                             " bytes between the chapter table and the first text belong to no "
-                             "chapter: a new bind leaves them out");
+      warnings.push_back(std::to_string(first - doc.table_end) +
+                         " bytes between the chapter table and the first text belong to no "
+                         "chapter: a new bind leaves them out");
     }
   } else if (size > doc.table_end) {
-    out.warnings.push_back("the document has no chapter, and its " +
-                           std::to_string(size - doc.table_end) + " bytes of text are left out");
+    warnings.push_back("the document has no chapter, and its " +
+                       std::to_string(size - doc.table_end) + " bytes of text are left out");
   }
 
   // File defaults: the most frequent value of every key.
@@ -124,8 +133,15 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
       e.settings.final_cr = defaults.final_cr;
     }
   }
+  std::vector<std::pair<std::string_view, std::string>> default_values;
+  for (std::string_view key : header::chapter_keys()) {
+    default_values.emplace_back(key, header::value_of(key, defaults));
+  }
 
-  std::string& s = out.source;
+  // The source goes out in pieces of about this size.
+  constexpr size_t kPiece = size_t{1} << 20;
+  std::string s;
+  s.reserve(kPiece + (kPiece >> 2));
   s += "@# Extracted by paginor from a bound document: " + std::to_string(n) +
        " chapters, in the order of their texts.\n";
   s += "@# Bind it again with: paginor bind THIS_FILE --reader READER -o OUTPUT\n";
@@ -145,26 +161,60 @@ ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument&
   }
   s += "\n";
 
-  const auto emit = [&](const Extracted& e) {
+  std::string plain;  // one chapter's text, unscrambled
+  std::vector<std::string_view> lines;
+  for (const Extracted& e : chapters) {
     s += "@@ " + notation::encode_value(trimmed_name(e.settings.record.name)) + "\n";
-    for (std::string_view key : header::chapter_keys()) {
+    for (const auto& [key, default_value] : default_values) {
       if (e.owner >= 0 && is_end_only_key(key)) continue;
       const std::string v = header::value_of(key, e.settings);
-      if (v != header::value_of(key, defaults)) s += "@" + std::string(key) + " " + v + "\n";
+      if (v != default_value) {
+        s += '@';
+        s += key;
+        s += ' ';
+        s += v;
+        s += '\n';
+      }
     }
+    lines.clear();
     if (e.owner >= 0) {
       s += "@même-texte " +
            notation::encode_value(trimmed_name(chapters[e.owner].settings.record.name)) + "\n";
+    } else {
+      plain.resize(e.text_end - e.text_start);
+      unscramble(file.subspan(e.text_start, plain.size()),
+                 {reinterpret_cast<uint8_t*>(plain.data()), plain.size()});
+      const std::string_view text = plain;
+      size_t start = 0;
+      for (const void* cr;
+           (cr = std::memchr(text.data() + start, kLineEnd, text.size() - start));) {
+        const size_t at = static_cast<size_t>(static_cast<const char*>(cr) - text.data());
+        lines.push_back(text.substr(start, at - start));
+        start = at + 1;
+      }
+      if (start != text.size()) lines.push_back(text.substr(start));
+      if (e.settings.end_line) lines.pop_back();
     }
-    size_t trailing = e.lines.size();
-    while (trailing > 0 && blank_only(e.lines[trailing - 1])) --trailing;
-    for (size_t k = 0; k < e.lines.size(); ++k) {
-      s += notation::encode_line(e.lines[k], k >= trailing);
+    size_t trailing = lines.size();
+    while (trailing > 0 && blank_only(lines[trailing - 1])) --trailing;
+    for (size_t k = 0; k < lines.size(); ++k) {
+      notation::append_encoded_line(s, lines[k], k >= trailing);
       s += '\n';
     }
     s += '\n';
-  };
-  for (const Extracted& e : chapters) emit(e);
+    if (s.size() >= kPiece) {
+      write(s);
+      s.clear();
+    }
+    if (done && e.owner < 0) done(e.text_end);
+  }
+  if (!s.empty()) write(s);
+  return warnings;
+}
+
+ExtractResult extract_source(std::span<const uint8_t> file, const BoundDocument& doc) {
+  ExtractResult out;
+  out.warnings = extract_source_to(file, doc, [&](std::string_view piece) { out.source += piece; });
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "paginor/files.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,40 +129,98 @@ Sources read_sources(const std::vector<std::string>& paths) {
   return out;
 }
 
+Mapped::~Mapped() {
+  if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
+}
+
+void Mapped::forget(uint64_t offset) {
+  if (!mapped_) return;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t end = std::min<uint64_t>(offset, size_) / page * page;
+  if (end < forgotten_) forgotten_ = 0;  // read over again from an earlier place
+  // Given back a few megabytes at a time: one call per chapter would cost more than it saves.
+  if (end < forgotten_ + (size_t{1} << 20)) return;
+  ::madvise(const_cast<uint8_t*>(data_) + forgotten_, end - forgotten_, MADV_DONTNEED);
+  forgotten_ = end;
+}
+
+void map(const std::string& path, Mapped& out) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    out.error = system_error(path);
+    return;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (at != MAP_FAILED) {
+      ::close(fd);
+      out.data_ = static_cast<const uint8_t*>(at);
+      out.size_ = static_cast<size_t>(st.st_size);
+      out.mapped_ = true;
+      ::madvise(at, out.size_, MADV_SEQUENTIAL);
+      return;
+    }
+  }
+  ::close(fd);
+  out.error = read_all(path, out.copy_);
+  out.data_ = out.copy_.data();
+  out.size_ = out.copy_.size();
+}
+
+Writer::Writer(const std::string& path)
+    : path_(path), temporary_(path + ".paginor-" + std::to_string(::getpid())) {
+  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd_ < 0) error_ = system_error(temporary_);
+}
+
+Writer::~Writer() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(temporary_.c_str());
+  }
+}
+
+void Writer::put(std::span<const uint8_t> piece) {
+  size_t done = 0;
+  while (done < piece.size() && error_.empty()) {
+    const ssize_t n = ::write(fd_, piece.data() + done, piece.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      error_ = system_error(temporary_);
+    } else {
+      done += static_cast<size_t>(n);
+    }
+  }
+}
+
+std::string Writer::commit(unsigned mode) {
+  if (fd_ < 0) return error_;
+  const mode_t mask = ::umask(0);  // the file gets the bits less the umask, as cp does
+  ::umask(mask);
+  if (error_.empty() && ::fchmod(fd_, mode & 07777 & ~mask) != 0) error_ = system_error(temporary_);
+  if (::close(fd_) != 0 && error_.empty()) error_ = system_error(temporary_);
+  fd_ = -1;
+  if (error_.empty() && ::rename(temporary_.c_str(), path_.c_str()) != 0) {
+    error_ = system_error(path_);
+  }
+  if (!error_.empty()) ::unlink(temporary_.c_str());
+  return error_;
+}
+
 std::string write_scrambled_tail(const std::string& path,
                                  std::span<const std::span<const uint8_t>> pieces,
                                  std::span<const uint8_t> plain_tail, unsigned mode) {
-  const std::string temporary = path + ".paginor-" + std::to_string(::getpid());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) return system_error(temporary);
-  std::string error;
-  const auto put = [&](std::span<const uint8_t> piece) {
-    size_t done = 0;
-    while (done < piece.size() && error.empty()) {
-      const ssize_t n = ::write(fd, piece.data() + done, piece.size() - done);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        error = system_error(temporary);
-      } else {
-        done += static_cast<size_t>(n);
-      }
-    }
-  };
-  for (std::span<const uint8_t> piece : pieces) put(piece);
+  Writer out(path);
+  for (std::span<const uint8_t> piece : pieces) out.put(piece);
   std::vector<uint8_t> chunk(1 << 16);
-  for (size_t done = 0; done < plain_tail.size() && error.empty();) {
+  for (size_t done = 0; done < plain_tail.size();) {
     const size_t n = std::min(chunk.size(), plain_tail.size() - done);
     scramble(plain_tail.subspan(done, n), {chunk.data(), n});
-    put({chunk.data(), n});
+    out.put({chunk.data(), n});
     done += n;
   }
-  const mode_t mask = ::umask(0);  // the copy gets the reader's bits less the umask, as cp does
-  ::umask(mask);
-  if (error.empty() && ::fchmod(fd, mode & 07777 & ~mask) != 0) error = system_error(temporary);
-  if (::close(fd) != 0 && error.empty()) error = system_error(temporary);
-  if (error.empty() && ::rename(temporary.c_str(), path.c_str()) != 0) error = system_error(path);
-  if (!error.empty()) ::unlink(temporary.c_str());
-  return error;
+  return out.commit(mode);
 }
 
 std::string write(const std::string& path, std::span<const std::span<const uint8_t>> pieces,

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "paginor/source.hpp"
@@ -20,6 +21,51 @@ struct Contents {
   bool ok() const { return error.empty(); }
 };
 Contents read(const std::string& path);
+
+// A whole file mapped read-only: its bytes come from the page cache as they are read, and
+// forget(offset) gives back the memory of the pages before offset, a few megabytes at a time
+// (they are read again if needed; an offset before the last one starts the count over). A file that
+// cannot be mapped (a pipe, a device) is read into memory instead.
+class Mapped {
+ public:
+  Mapped() = default;
+  Mapped(const Mapped&) = delete;
+  Mapped& operator=(const Mapped&) = delete;
+  ~Mapped();
+  std::span<const uint8_t> bytes() const { return {data_, size_}; }
+  void forget(uint64_t offset);
+  std::string error;
+  bool ok() const { return error.empty(); }
+
+ private:
+  friend void map(const std::string& path, Mapped& out);
+  const uint8_t* data_ = nullptr;
+  size_t size_ = 0;
+  bool mapped_ = false;
+  size_t forgotten_ = 0;
+  std::vector<uint8_t> copy_;
+};
+void map(const std::string& path, Mapped& out);
+
+// A file written piece by piece into a temporary file, renamed into place by commit() with the
+// given permission bits (less the umask); dropped when commit() is not reached or fails.
+class Writer {
+ public:
+  explicit Writer(const std::string& path);
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+  ~Writer();
+  void put(std::span<const uint8_t> piece);
+  void put(std::string_view piece) {
+    put({reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
+  }
+  // An error text, empty on success.
+  std::string commit(unsigned mode);
+
+ private:
+  std::string path_, temporary_, error_;
+  int fd_ = -1;
+};
 
 // The source files named on the command line: a directory stands for its "*.pag" files in byte
 // order of their names. Errors (a missing file, a line longer than kMaxSourceLine, with its

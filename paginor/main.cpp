@@ -177,7 +177,7 @@ void summary(const std::vector<paginor::Diagnostic>& all) {
   }
 }
 
-int bind(const std::vector<std::string>& args) {
+int bind_sources(const std::vector<std::string>& args) {
   const Options o = parse_options(args, true, true, true);
   if (o.help) return print(stdout, kBindHelp), kOk;
   if (!o.bad.empty()) return usage("bind", o.bad);
@@ -291,23 +291,37 @@ int extract(const std::vector<std::string>& args) {
   if (!o.bad.empty()) return usage("extract", o.bad);
   if (o.positional.size() != 1) return usage("extract", "give exactly one bound file");
   if (o.output.empty()) return usage("extract", "-o DIR is missing");
-  Bound b;
-  if (!read_bound(o.positional[0], b) || b.read.has_errors()) {
+  // The bound file is mapped, not read: the chapters' texts are read one at a time as the
+  // source is written, and the memory of those done is given back.
+  const std::string& bound = o.positional[0];
+  paginor::files::Mapped file;
+  paginor::files::map(bound, file);
+  if (!file.ok()) {
+    std::fprintf(stderr, "paginor: error: %s\n", file.error.c_str());
     std::fprintf(stderr, "paginor: nothing extracted\n");
     return kInputError;
   }
-  const paginor::ExtractResult x = paginor::extract_source(b.contents.bytes, *b.read.document);
-  for (const std::string& w : x.warnings) {
-    std::fprintf(stderr, "%s: warning: %s\n", o.positional[0].c_str(), w.c_str());
+  const paginor::ReadResult read = paginor::read_document(file.bytes());
+  for (const auto& p : read.problems) {
+    std::fprintf(stderr, "%s: %s: %s\n", bound.c_str(), p.error ? "error" : "warning",
+                 p.message.c_str());
+  }
+  if (!read.document || read.has_errors()) {
+    std::fprintf(stderr, "paginor: nothing extracted\n");
+    return kInputError;
   }
   if (const std::string e = paginor::files::make_directories(o.output); !e.empty()) {
     std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
     return kInputError;
   }
-  const std::string path = o.output + "/document.pag";
-  const std::span<const uint8_t> pieces[] = {
-      {reinterpret_cast<const uint8_t*>(x.source.data()), x.source.size()}};
-  if (const std::string e = paginor::files::write(path, pieces, 0644); !e.empty()) {
+  paginor::files::Writer out(o.output + "/document.pag");
+  const std::vector<std::string> warnings = paginor::extract_source_to(
+      file.bytes(), *read.document, [&](std::string_view piece) { out.put(piece); },
+      [&](uint64_t offset) { file.forget(offset); });
+  for (const std::string& w : warnings) {
+    std::fprintf(stderr, "%s: warning: %s\n", bound.c_str(), w.c_str());
+  }
+  if (const std::string e = out.commit(0644); !e.empty()) {
     std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
     return kInputError;
   }
@@ -337,7 +351,7 @@ int main(int argc, char** argv) {
       args = {"--help"};
       if (command == "help") {
         const std::string topic = argv[2];
-        if (topic == "bind") return bind(args);
+        if (topic == "bind") return bind_sources(args);
         if (topic == "check") return check(args);
         if (topic == "extract") return extract(args);
         if (topic == "list") return list(args);
@@ -351,7 +365,7 @@ int main(int argc, char** argv) {
                 std::string(paginor::kSignatureText).c_str());
     return kOk;
   }
-  if (command == "bind") return bind(args);
+  if (command == "bind") return bind_sources(args);
   if (command == "check") return check(args);
   if (command == "extract") return extract(args);
   if (command == "list") return list(args);

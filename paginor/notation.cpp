@@ -1,13 +1,42 @@
 #include "paginor/notation.hpp"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <optional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "pc/cp437.hpp"
 
 namespace paginor::notation {
 namespace {
+
+// Where the run of printable ASCII bytes other than "{" that starts at *from* ends (16 bytes
+// at a time where the machine can: most text is such runs).
+size_t ascii_run_end(std::string_view text, size_t from) {
+  size_t end = from;
+  const size_t n = text.size();
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(0x20), del = _mm_set1_epi8(0x7F), brace = _mm_set1_epi8('{');
+  for (; end + 16 <= n; end += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + end));
+    // Bytes of 80h and above are negative as signed bytes, so below the blank too.
+    const __m128i stop = _mm_or_si128(
+        _mm_cmplt_epi8(v, space), _mm_or_si128(_mm_cmpeq_epi8(v, del), _mm_cmpeq_epi8(v, brace)));
+    const auto mask = static_cast<uint32_t>(_mm_movemask_epi8(stop));
+    if (mask != 0) return end + static_cast<size_t>(std::countr_zero(mask));
+  }
+#endif
+  for (; end < n; ++end) {
+    const unsigned char d = static_cast<unsigned char>(text[end]);
+    if (d < 0x20 || d >= 0x7F || d == '{') break;
+  }
+  return end;
+}
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -150,12 +179,7 @@ bool decode(std::string_view text, uint32_t first_column, std::string& out,
     const unsigned char c = static_cast<unsigned char>(text[pos]);
     // Fast path: a run of printable ASCII bytes is itself, appended at once.
     if (c >= 0x20 && c < 0x7F && c != '{') {
-      size_t end = pos + 1;
-      while (end < text.size()) {
-        const unsigned char d = static_cast<unsigned char>(text[end]);
-        if (d < 0x20 || d >= 0x7F || d == '{') break;
-        ++end;
-      }
+      const size_t end = ascii_run_end(text, pos + 1);
       out.append(text.data() + pos, end - pos);
       if (columns) {
         for (size_t k = pos; k < end; ++k)
@@ -236,18 +260,21 @@ bool decode(std::string_view text, uint32_t first_column, std::string& out,
 std::string encode_line(std::string_view bytes, bool keep_if_blank) {
   std::string out;
   out.reserve(bytes.size() + 8);
+  append_encoded_line(out, bytes, keep_if_blank);
+  return out;
+}
+
+void append_encoded_line(std::string& out, std::string_view bytes, bool keep_if_blank) {
   const size_t n = bytes.size();
-  if (n == 0) return keep_if_blank ? "{}" : "";
+  if (n == 0) {
+    if (keep_if_blank) out += "{}";
+    return;
+  }
   for (size_t k = 0; k < n; ++k) {
     const uint8_t b = static_cast<uint8_t>(bytes[k]);
     // Fast path: a run of printable ASCII that neither starts the line nor ends it with a blank.
     if (k > 0 && b > 0x20 && b < 0x7F && b != '{') {
-      size_t end = k + 1;
-      while (end < n) {
-        const uint8_t d = static_cast<uint8_t>(bytes[end]);
-        if (d < 0x20 || d >= 0x7F || d == '{') break;
-        ++end;
-      }
+      size_t end = ascii_run_end(bytes, k + 1);
       if (end == n && bytes[end - 1] == ' ') --end;  // the last blank gets its notation
       out.append(bytes.data() + k, end - k);
       k = end - 1;
@@ -280,7 +307,6 @@ std::string encode_line(std::string_view bytes, bool keep_if_blank) {
       out += hex_byte(b);
     }
   }
-  return out;
 }
 
 std::string encode_value(std::string_view bytes) {

@@ -30,6 +30,8 @@ bool decode(std::string_view text, uint32_t first_column, std::string& out,
 // A stored page line as source text that decodes back to the same bytes. keep_if_blank: the line
 // must not read as empty or blank (it stands among the trailing lines of a body).
 std::string encode_line(std::string_view bytes, bool keep_if_blank);
+// The same, appended to *out*.
+void append_encoded_line(std::string& out, std::string_view bytes, bool keep_if_blank);
 
 // A name or header value: leading and trailing blanks protected, "{}" for an empty text.
 std::string encode_value(std::string_view bytes);

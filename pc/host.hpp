@@ -13,6 +13,9 @@ class Machine;
 // Why a program is about to block: waiting for input, or only for the next timer tick.
 enum class WaitKind { input, tick };
 
+// A wait's deadline when nothing the program does needs the next tick (hosts that sleep tickless).
+constexpr uint64_t kNoDeadline = ~uint64_t{0};
+
 // What a poll is after; the headless host takes events only when the program asks for input.
 enum class PollKind { keyboard, mouse };
 
@@ -27,8 +30,12 @@ class Host {
   virtual uint64_t uptime_at_start_ns() const { return 0; }
   // Takes the input that has arrived into the machine; never blocks.
   virtual void poll(Machine& machine, PollKind kind) = 0;
-  // Blocks until input arrives or the clock reaches deadline_ns.
+  // Blocks until input arrives or the clock reaches deadline_ns (kNoDeadline: only input, or
+  // what the host itself must wake for, ends the wait).
   virtual void wait(Machine& machine, uint64_t deadline_ns, WaitKind kind) = 0;
+  // Whether the host may be given kNoDeadline: it sleeps until input while the program waits
+  // for nothing but input, and the machine delivers the ticks that passed on waking.
+  virtual bool sleeps_tickless() const { return false; }
   // Shows the machine's screen if it changed since the last time.
   virtual void present(Machine& machine) = 0;
   // Whether this host can report a mouse.

@@ -277,12 +277,13 @@ void Machine::out8(uint16_t port, uint8_t value) {
     return vga.write_port(port, value);
 }
 
-uint64_t Machine::now_ns() {
+uint64_t Machine::clock_ns() {
   if (host_) return host_->now_ns();
   return steady_ns() - start_ns_;
 }
 
 uint64_t Machine::power_on_ns() {
+  note_clock_read();
   if (host_) return host_->uptime_at_start_ns() + host_->now_ns();
   return Pit::host_uptime_ns();
 }
@@ -290,7 +291,7 @@ uint64_t Machine::power_on_ns() {
 void Machine::deliver_ticks() {
   if (in_tick_) return;
   in_tick_ = true;
-  const uint64_t due = now_ns() / kTickNs;
+  const uint64_t due = clock_ns() / kTickNs;
   while (ticks_delivered_ < due) {
     ++ticks_delivered_;
     Regs regs;
@@ -302,7 +303,7 @@ void Machine::deliver_ticks() {
 void Machine::service_point() {
   deliver_ticks();
   if (host_ && display_ != Display::headless) {
-    const uint64_t now = now_ns();
+    const uint64_t now = clock_ns();
     if (now - last_present_ns_ >= kPresentIntervalNs) {
       last_present_ns_ = now;
       host_->present(*this);
@@ -312,6 +313,7 @@ void Machine::service_point() {
 
 void Machine::poll_point(bool found, WaitKind kind) {
   deliver_ticks();
+  if (kind == WaitKind::tick) ++tick_waits_;
   const bool nothing_new =
       !found && input_generation_ == last_poll_generation_ && work_count_ == last_poll_work_;
   last_poll_generation_ = input_generation_;
@@ -332,13 +334,20 @@ void Machine::poll_point(bool found, WaitKind kind) {
 void Machine::idle(WaitKind kind) { poll_point(false, kind); }
 
 void Machine::block(WaitKind kind) {
+  // Tickless only when the program did nothing between two blocks but poll: a loop that draws,
+  // works or reads a clock between its polls goes on at the next tick, as it always has.
+  const Activity activity{clock_reads_, tick_waits_, work_count_, input_generation_,
+                          video.generation()};
+  const bool tick_needed =
+      kind == WaitKind::tick || activity != activity_at_block_ || !vectors_[0x08].counts_only();
+  activity_at_block_ = activity;
   const uint64_t deadline = (ticks_delivered_ + 1) * kTickNs;
   if (host_) {
     host_->present(*this);
-    last_present_ns_ = now_ns();
-    host_->wait(*this, deadline, kind);
+    last_present_ns_ = clock_ns();
+    host_->wait(*this, !tick_needed && host_->sleeps_tickless() ? kNoDeadline : deadline, kind);
   } else {
-    const uint64_t now = now_ns();
+    const uint64_t now = clock_ns();
     if (deadline > now) std::this_thread::sleep_for(std::chrono::nanoseconds(deadline - now));
   }
   deliver_ticks();
@@ -387,6 +396,15 @@ void reset_machine() { the_machine.reset(); }
 
 void note_work() {
   if (the_machine) the_machine->note_work();
+}
+
+void note_clock_read() {
+  if (the_machine) the_machine->note_clock_read();
+}
+
+TickCount::operator uint16_t() const {
+  note_clock_read();
+  return value_;
 }
 
 }  // namespace pc

@@ -7,7 +7,10 @@
 //   delivered to vector 08h at every service call, as many as have elapsed.
 // Polling: a keyboard or mouse poll that finds nothing new returns at once the first time in
 //   a tick; a second one within the same tick lets the host block until the next tick or input,
-//   so DOS-style polling loops use no CPU.
+//   so DOS-style polling loops use no CPU. When the program waits for input and nothing it does
+//   needs the next tick (no tick wait, a timer handler that only counts, nothing done since the
+//   last block but polling: no clock read, no tick waited for, no work, no input taken, no
+//   drawing), a host that sleeps tickless blocks until input; the ticks are delivered after.
 #pragma once
 
 #include <cstdint>
@@ -31,10 +34,32 @@
 namespace pc {
 
 // An interrupt vector: the handler installed on it, or the BIOS/DOS default (nullptr).
+// only_counts: a timer handler that does nothing but add to TickCounts and chain a vector that
+// does no more, so its ticks may be delivered late, all at once, when nothing read them between.
 using InterruptHandler = void (*)(Regs&);
 struct Vector {
   InterruptHandler handler = nullptr;
+  bool only_counts = false;
   bool operator==(const Vector&) const = default;
+  bool counts_only() const { return handler == nullptr || only_counts; }
+};
+
+// A count kept by a timer handler. Reading it reads the clock: a polling loop that reads it is
+// woken at every tick; the handler's increment is no read.
+class TickCount {
+ public:
+  operator uint16_t() const;
+  TickCount& operator=(uint16_t value) {
+    value_ = value;
+    return *this;
+  }
+  TickCount& operator++() {
+    ++value_;
+    return *this;
+  }
+
+ private:
+  uint16_t value_ = 0;
 };
 
 // The timer's rate: 1193182 Hz / 65536.
@@ -94,14 +119,22 @@ class Machine {
   // Raises interrupt n through its vector (the handler, or the default service).
   void raise(uint8_t n, Regs& regs);
 
-  // Host clock, in nanoseconds since the machine started.
-  uint64_t now_ns();
+  // Host clock, in nanoseconds since the machine started. The program's reads of a clock (this,
+  // the BIOS tick count, the timer's counter, a TickCount) are noted: see Polling above.
+  uint64_t now_ns() {
+    note_clock_read();
+    return clock_ns();
+  }
+  void note_clock_read() { ++clock_reads_; }
   // Time since the PC was switched on, which the timer chip counts: the host's uptime at its
   // start plus its clock; without a host, the computer's uptime.
   uint64_t power_on_ns();
   // Timer ticks delivered so far; the BIOS's own tick count (0040:006Ch).
   uint64_t ticks_delivered() const { return ticks_delivered_; }
-  uint32_t bios_tick_count() const { return bios_ticks_; }
+  uint32_t bios_tick_count() {
+    note_clock_read();
+    return bios_ticks_;
+  }
   void deliver_ticks();
 
   // A polling loop's idle point: counts as a poll that found nothing; may block until the next
@@ -133,6 +166,7 @@ class Machine {
  private:
   void keyboard_bios(Regs& regs);
   void dos_services(Regs& regs);
+  uint64_t clock_ns();
   void poll_point(bool found, WaitKind kind);
   void block(WaitKind kind);
   void service_point();
@@ -150,6 +184,14 @@ class Machine {
   uint64_t work_count_ = 0;
   uint64_t last_poll_work_ = 0;
   int64_t empty_poll_tick_ = -1;
+  uint64_t clock_reads_ = 0;
+  uint64_t tick_waits_ = 0;
+  // What the program did, as of the last block.
+  struct Activity {
+    uint64_t clock_reads = 0, tick_waits = 0, work = 0, input = 0, video = 0;
+    bool operator==(const Activity&) const = default;
+  };
+  Activity activity_at_block_;
   uint64_t last_present_ns_ = 0;
   std::vector<std::function<void()>> exit_procedures_;
   std::string snapshot_path_;
@@ -160,7 +202,8 @@ class Machine {
 Machine& machine();
 // Tests: throws the machine away so that the next pc::machine() builds a fresh one.
 void reset_machine();
-// Machine::note_work on the process's machine, when there is one.
+// Machine::note_work and note_clock_read on the process's machine, when there is one.
 void note_work();
+void note_clock_read();
 
 }  // namespace pc

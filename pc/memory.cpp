@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace pc {
 
-Memory::Memory() : bytes_(std::make_unique<uint8_t[]>(kSize)) {}
+Memory::Memory() : bytes_(static_cast<uint8_t*>(std::calloc(kSize, 1))) {
+  if (!bytes_) throw std::bad_alloc();
+}
 
 uint16_t Memory::read16(uint32_t address) const {
   return static_cast<uint16_t>(read8(address) | (read8(address + 1) << 8));

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <span>
 
@@ -58,7 +59,11 @@ class Memory {
   void write(FarPtr p, std::span<const uint8_t> in) { write(linear(p), in); }
 
  private:
-  std::unique_ptr<uint8_t[]> bytes_;
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  // calloc: fresh zero pages from the system, touched only where the programs write.
+  std::unique_ptr<uint8_t[], Free> bytes_;
 };
 
 }  // namespace pc

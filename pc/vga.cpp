@@ -1,6 +1,7 @@
 #include "pc/vga.hpp"
 
 #include <algorithm>
+#include <new>
 
 #include "pc/font.hpp"
 #include "pc/machine.hpp"
@@ -35,7 +36,8 @@ constexpr uint8_t kGreys[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45,
 
 }  // namespace
 
-Vga::Vga() {
+Vga::Vga() : planes_(static_cast<Planes*>(std::calloc(1, sizeof(Planes)))) {
+  if (!planes_) throw std::bad_alloc();
   seq_ = kMode13Seq;
   crtc_ = kMode13Crtc;
   gc_ = kMode13Gc;
@@ -82,7 +84,7 @@ bool Vga::set_bios_mode(uint8_t mode) {
   attr_[0x13] = 0;
   attr_[0x14] = 0;
   pel_mask_ = 0xFF;
-  for (auto& plane : planes_) plane.fill(0);
+  for (auto& plane : *planes_) plane.fill(0);
   load_default_palette();
   return true;
 }
@@ -249,7 +251,7 @@ uint8_t Vga::read_memory(uint16_t offset) {
   // With chain-4 the low two bits pick the plane and the plane sees the address without them.
   const bool chain4 = (seq_[4] & 0x08) != 0;
   const uint16_t address = chain4 ? (offset & 0xFFFC) : offset;
-  for (int p = 0; p < 4; ++p) latches_[p] = planes_[p][address];
+  for (int p = 0; p < 4; ++p) latches_[p] = (*planes_)[p][address];
   if (gc_[5] & 0x08) {
     // Read mode 1: the pixels whose planes match the colour compare (under don't care).
     uint8_t result = 0xFF;
@@ -304,7 +306,7 @@ void Vga::write_memory(uint16_t offset, uint8_t value) {
       }
       result = static_cast<uint8_t>((data & bit_mask) | (latch & ~bit_mask));
     }
-    planes_[p][address] = result;
+    (*planes_)[p][address] = result;
   }
   ++generation_;
 }
@@ -340,7 +342,7 @@ void Vga::render(std::vector<uint32_t>& pixels, int& width, int& height) const {
     for (int x = 0; x < width; x += 4) {
       const uint32_t address = ((line + static_cast<uint32_t>(x / 4)) << shift) & 0xFFFF;
       const int count = std::min(4, width - x);
-      for (int p = 0; p < count; ++p) row[x + p] = colours[planes_[p][address]];
+      for (int p = 0; p < count; ++p) row[x + p] = colours[(*planes_)[p][address]];
     }
   }
 }

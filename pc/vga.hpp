@@ -33,6 +33,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "pc/memory.hpp"
@@ -75,7 +77,7 @@ class Vga {
   void attach_memory(Memory* memory) { memory_ = memory; }
 
   // Direct views, for hosts, snapshots and tests.
-  uint8_t plane_byte(int plane, uint16_t offset) const { return planes_[plane & 3][offset]; }
+  uint8_t plane_byte(int plane, uint16_t offset) const { return (*planes_)[plane & 3][offset]; }
   struct Rgb {
     uint8_t red = 0, green = 0, blue = 0;  // 0-63
     bool operator==(const Rgb&) const = default;
@@ -94,7 +96,12 @@ class Vga {
   void install_fonts();
   uint32_t colour_of(uint8_t index) const;
 
-  std::array<std::array<uint8_t, kPlaneSize>, 4> planes_{};
+  using Planes = std::array<std::array<uint8_t, kPlaneSize>, 4>;
+  struct Free {
+    void operator()(Planes* p) const { std::free(p); }
+  };
+  // calloc: fresh zero pages from the system, touched only by the programs that draw in them.
+  std::unique_ptr<Planes, Free> planes_;
   std::array<uint8_t, 4> latches_{};
   uint8_t misc_ = 0x67;
   uint8_t seq_index_ = 0, gc_index_ = 0, crtc_index_ = 0, attr_index_ = 0;

@@ -12,6 +12,7 @@ packages=(
   clang libclang-rt-14-dev  # libFuzzer targets
   clang-format-14           # tools/format.sh: the layout check of ./test.sh
   tmux                      # end-to-end tests in a real terminal
+  less time                 # benchmarks: less beside the reader, the peak memory of a command
 )
 
 missing=()

@@ -3,9 +3,12 @@
 
 Both programs show the same text: the reader (volumina-reader bound by paginor with one chapter)
 and less on the same lines as a plain file. Figures, each a median over several rounds after a
-warm-up round, with the spread (min-max) and the ratio to less:
-  - start to the first complete screen, 2,000-line and 100,000-line chapters;
-  - End on the 100,000-line chapter, from the key to the complete last screen;
+warm-up round, with the spread (min-max) and the ratios to less and to less -n:
+  - start to the first complete screen, 2,000-line and 100,000-line chapters, and to the first
+    window's text alone (the reader shows it before the rest of a long chapter is read; the
+    status total follows once the chapter's lines are counted);
+  - End on the 100,000-line chapter, from the key to the complete last screen, then Home back
+    to the complete first screen;
   - bytes written to the terminal for one one-line Down;
   - wakeups (context switches) and CPU seconds while waiting 5 s for a key;
   - peak resident memory (VmHWM) after opening the 100,000-line chapter and End.
@@ -314,6 +317,11 @@ class ReaderView:
                 and s.row(self.first_row + self.rows - 1).startswith("\u2502" + line(top + self.rows - 1) + " ")
                 and "Aide F1" in s.row(24))
 
+    def shows_window(self, s, top):
+        """The window's text rows, before the status total and the bar may be complete."""
+        return (s.row(self.first_row).startswith("\u2502" + line(top) + " ")
+                and s.row(self.first_row + self.rows - 1).startswith("\u2502" + line(top + self.rows - 1) + " "))
+
     def shows_end(self, s, total):
         return (("%d/%d" % (total, total)) in s.row(0).replace(" ", "")
                 and s.row(self.first_row + self.rows - 1).startswith("\u2502" + line(total) + " ")
@@ -333,6 +341,9 @@ class LessView:
         return (s.row(0).startswith(line(top) + " ") and s.row(23).startswith(line(top + 23) + " ")
                 and s.row(24).strip() != "")
 
+    def shows_window(self, s, top):
+        return s.row(0).startswith(line(top) + " ") and s.row(23).startswith(line(top + 23) + " ")
+
     def shows_end(self, s, total):
         return s.row(23).startswith(line(total) + " ") and "(END)" in s.row(24)
 
@@ -341,10 +352,12 @@ class LessView:
 
 
 def first_screen_seconds(view, argv, total):
+    """Seconds from the start to the first window's text, and to the complete first screen."""
     s = Session(argv)
     try:
-        at = s.wait_for(lambda scr: view.shows(scr, 1, total))
-        return at - s.started
+        window = s.wait_for(lambda scr: view.shows_window(scr, 1))
+        complete = s.wait_for(lambda scr: view.shows(scr, 1, total))
+        return window - s.started, complete - s.started
     finally:
         s.close()
 
@@ -359,7 +372,11 @@ def end_figures(view, argv, total):
         at = s.wait_for(lambda scr: view.shows_end(scr, total))
         seconds = at - sent
         s.drain()
-        return seconds, s.vm("VmHWM") / 1024
+        hwm = s.vm("VmHWM") / 1024
+        sent = time.perf_counter()
+        s.send(key("khome"))
+        home = s.wait_for(lambda scr: view.shows(scr, 1, total)) - sent
+        return seconds, home, hwm
     finally:
         s.close()
 
@@ -451,13 +468,15 @@ def main():
             keep = round_ > 0  # round 0 warms the page cache and the programs' libraries
             for total in (2000, 100000):
                 for view in views(total):
-                    t = first_screen_seconds(view, view.argv, total)
+                    window, complete = first_screen_seconds(view, view.argv, total)
                     if keep:
-                        add("start, %d lines (ms)" % total, view.name, t * 1000)
+                        add("start, %d lines (ms)" % total, view.name, complete * 1000)
+                        add("  text of it, %d (ms)" % total, view.name, window * 1000)
             for view in views(100000):
-                t, hwm = end_figures(view, view.argv, 100000)
+                t, home, hwm = end_figures(view, view.argv, 100000)
                 if keep:
                     add("End, 100000 lines (ms)", view.name, t * 1000)
+                    add("Home after End (ms)", view.name, home * 1000)
                     add("peak RSS, open+End (MB)", view.name, hwm)
         for view in views(2000):
             for count in down_bytes(view, view.argv, 2000):
@@ -468,8 +487,8 @@ def main():
             add("idle 5 s: CPU (s)", view.name, cpu)
 
         programs = ["reader", "less", "less -n"]
-        print("%-26s %-22s %-22s %-22s %s" % ("figure", "reader med (min-max)", "less", "less -n",
-                                            "reader/less"))
+        print("%-26s %-22s %-22s %-22s %-12s %s" % ("figure", "reader med (min-max)", "less",
+                                                  "less -n", "reader/less", "reader/less -n"))
         for figure in dict.fromkeys(f for f, _ in figures):
             cells = []
             for p in programs:
@@ -480,9 +499,15 @@ def main():
                 else:
                     cells.append("-")
             reader = statistics.median(figures[(figure, "reader")])
-            base = statistics.median(figures[(figure, "less")])
-            ratio = "%.2f" % (reader / base) if base else ("=" if reader == base else "inf")
-            print("%-26s %-22s %-22s %-22s %s" % (figure, cells[0], cells[1], cells[2], ratio))
+            ratios = []
+            for p in programs[1:]:
+                if (figure, p) not in figures:
+                    ratios.append("-")
+                    continue
+                base = statistics.median(figures[(figure, p)])
+                ratios.append("%.2f" % (reader / base) if base else ("=" if reader == base else "inf"))
+            print("%-26s %-22s %-22s %-22s %-12s %s" % (figure, cells[0], cells[1], cells[2],
+                                                      ratios[0], ratios[1]))
     finally:
         shutil.rmtree(work)
     return 0

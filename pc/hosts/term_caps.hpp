@@ -6,9 +6,15 @@
 
 namespace pc {
 
-// The terminal's strings to enter and leave its alternate screen (empty when it has none).
 // Valid once curses has read the terminal's entry.
-std::string alternate_screen_enter();
+// The terminal's string to leave its alternate screen (empty when it has none).
 std::string alternate_screen_leave();
+// The terminal's sequence that puts the cursor at a row and column (0-based; empty without one).
+std::string cursor_motion(int row, int column);
+
+// Whether the terminal takes the xterm family's cursor, margin and scroll sequences, and so the
+// host's own output; with what else it has.
+bool takes_ansi_output(bool* back_colour_erase, bool* erase_characters, std::string* cursor_hidden,
+                       std::string* cursor_normal, std::string* cursor_tall);
 
 }  // namespace pc

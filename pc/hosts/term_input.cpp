@@ -1,5 +1,6 @@
 #include "pc/hosts/term_input.hpp"
 
+#include <string_view>
 #include <vector>
 
 #include "pc/cp437.hpp"
@@ -22,25 +23,46 @@ Modifiers modifiers_from(int param) {
 std::optional<NamedKey> tilde_key(int code) {
   // clang-format off
   switch (code) {
-    case 1: case 7: return NamedKey::Home;
-    case 2: return NamedKey::Ins;
-    case 3: return NamedKey::Del;
-    case 4: case 8: return NamedKey::End;
-    case 5: return NamedKey::PgUp;
-    case 6: return NamedKey::PgDn;
-    case 11: return NamedKey::F1;
-    case 12: return NamedKey::F2;
-    case 13: return NamedKey::F3;
-    case 14: return NamedKey::F4;
-    case 15: return NamedKey::F5;
-    case 17: return NamedKey::F6;
-    case 18: return NamedKey::F7;
-    case 19: return NamedKey::F8;
-    case 20: return NamedKey::F9;
-    case 21: return NamedKey::F10;
-    case 23: return NamedKey::F11;
-    case 24: return NamedKey::F12;
-    default: return std::nullopt;
+    case 1:
+    case 7:
+      return NamedKey::Home;
+    case 2:
+      return NamedKey::Ins;
+    case 3:
+      return NamedKey::Del;
+    case 4:
+    case 8:
+      return NamedKey::End;
+    case 5:
+      return NamedKey::PgUp;
+    case 6:
+      return NamedKey::PgDn;
+    case 11:
+      return NamedKey::F1;
+    case 12:
+      return NamedKey::F2;
+    case 13:
+      return NamedKey::F3;
+    case 14:
+      return NamedKey::F4;
+    case 15:
+      return NamedKey::F5;
+    case 17:
+      return NamedKey::F6;
+    case 18:
+      return NamedKey::F7;
+    case 19:
+      return NamedKey::F8;
+    case 20:
+      return NamedKey::F9;
+    case 21:
+      return NamedKey::F10;
+    case 23:
+      return NamedKey::F11;
+    case 24:
+      return NamedKey::F12;
+    default:
+      return std::nullopt;
   }
   // clang-format on
 }
@@ -48,19 +70,38 @@ std::optional<NamedKey> tilde_key(int code) {
 std::optional<NamedKey> letter_key(char final) {
   // clang-format off
   switch (final) {
-    case 'A': return NamedKey::Up;
-    case 'B': return NamedKey::Down;
-    case 'C': return NamedKey::Right;
-    case 'D': return NamedKey::Left;
-    case 'H': return NamedKey::Home;
-    case 'F': return NamedKey::End;
-    case 'P': return NamedKey::F1;
-    case 'Q': return NamedKey::F2;
-    case 'R': return NamedKey::F3;
-    case 'S': return NamedKey::F4;
-    default: return std::nullopt;
+    case 'A':
+      return NamedKey::Up;
+    case 'B':
+      return NamedKey::Down;
+    case 'C':
+      return NamedKey::Right;
+    case 'D':
+      return NamedKey::Left;
+    case 'H':
+      return NamedKey::Home;
+    case 'F':
+      return NamedKey::End;
+    case 'P':
+      return NamedKey::F1;
+    case 'Q':
+      return NamedKey::F2;
+    case 'R':
+      return NamedKey::F3;
+    case 'S':
+      return NamedKey::F4;
+    default:
+      return std::nullopt;
   }
   // clang-format on
+}
+
+// A parameter's digits: saturated, as no key or mouse report needs numbers this large (a pasted
+// run of digits must not overflow).
+constexpr int kMaxParam = 9999;
+void add_digit(int& param, char digit) {
+  const int d = digit - '0';
+  param = param > (kMaxParam - d) / 10 ? kMaxParam : param * 10 + d;
 }
 
 std::optional<TermInput> key_input(std::optional<BiosKey> key) {
@@ -72,7 +113,13 @@ std::optional<TermInput> key_input(std::optional<BiosKey> key) {
 
 }  // namespace
 
+bool TermInputDecoder::esc_prefix_is_alt_for(const char* term) {
+  return term != nullptr && std::string_view(term).starts_with("rxvt");
+}
+
 void TermInputDecoder::feed(const char* bytes, size_t count, uint64_t now_ns) {
+  if (count > 0 && bytes[0] == 0x1B && !buffer_.empty() && buffer_.back() == 0x1B)
+    lone_esc_ends_.push_back(consumed_ + buffer_.size());
   buffer_.append(bytes, count);
   last_feed_ns_ = now_ns;
 }
@@ -85,6 +132,9 @@ std::optional<TermInput> TermInputDecoder::next(uint64_t now_ns) {
     const Parse p = parse(&out, &used, final);
     if (p == Parse::incomplete) return std::nullopt;
     buffer_.erase(0, used);
+    consumed_ += used;
+    while (!lone_esc_ends_.empty() && lone_esc_ends_.front() <= consumed_)
+      lone_esc_ends_.pop_front();
     if (out) return out;
   }
   return std::nullopt;
@@ -100,7 +150,7 @@ TermInputDecoder::Parse TermInputDecoder::parse_csi(size_t start, bool alt,
     for (++i; i < b.size(); ++i) {
       const char c = b[i];
       if (c >= '0' && c <= '9') {
-        params.back() = params.back() * 10 + (c - '0');
+        add_digit(params.back(), c);
       } else if (c == ';') {
         params.push_back(0);
       } else if (c == 'M' || c == 'm') {
@@ -111,8 +161,10 @@ TermInputDecoder::Parse TermInputDecoder::parse_csi(size_t start, bool alt,
         const int button = code & 3;
         static constexpr uint8_t kBit[3] = {1, 4, 2};
         if (button < 3 && !(code & 32)) {
-          if (c == 'M') buttons_ |= kBit[button];
-          else buttons_ &= static_cast<uint8_t>(~kBit[button]);
+          if (c == 'M')
+            buttons_ |= kBit[button];
+          else
+            buttons_ &= static_cast<uint8_t>(~kBit[button]);
         } else if (button == 3 && c == 'm') {
           buttons_ = 0;
         }
@@ -137,8 +189,10 @@ TermInputDecoder::Parse TermInputDecoder::parse_csi(size_t start, bool alt,
     if (code & 64) return Parse::skip;
     const int button = code & 3;
     static constexpr uint8_t kBit[3] = {1, 4, 2};
-    if (button == 3) buttons_ = 0;
-    else if (!(code & 32)) buttons_ |= kBit[button];
+    if (button == 3)
+      buttons_ = 0;
+    else if (!(code & 32))
+      buttons_ |= kBit[button];
     TermInput in;
     in.kind = TermInput::Kind::mouse;
     in.column = static_cast<unsigned char>(b[i + 2]) - 33;
@@ -154,14 +208,15 @@ TermInputDecoder::Parse TermInputDecoder::parse_csi(size_t start, bool alt,
     if (c < 'A' || c > 'E') return Parse::skip;
     Modifiers m;
     m.alt = alt;
-    *out = key_input(bios_key(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (c - 'A')), m));
+    *out =
+        key_input(bios_key(static_cast<NamedKey>(static_cast<int>(NamedKey::F1) + (c - 'A')), m));
     return Parse::done;
   }
   std::vector<int> params{0};
   for (; i < b.size(); ++i) {
     const char c = b[i];
     if (c >= '0' && c <= '9') {
-      params.back() = params.back() * 10 + (c - '0');
+      add_digit(params.back(), c);
       continue;
     }
     if (c == ';') {
@@ -169,6 +224,7 @@ TermInputDecoder::Parse TermInputDecoder::parse_csi(size_t start, bool alt,
       continue;
     }
     *used = i + 1;
+    if (params.size() >= 2 && params[1] > 16) return Parse::skip;  // no such modifiers
     Modifiers m = modifiers_from(params.size() >= 2 ? params[1] : 0);
     if (c == '~') m = modifiers_from(params.size() >= 2 ? params[1] : 0);
     if (alt) m.alt = true;
@@ -200,6 +256,13 @@ TermInputDecoder::Parse TermInputDecoder::parse(std::optional<TermInput>* out, s
   if (c0 == 0x1B) {
     if (b.size() == 1) {
       if (!final) return Parse::incomplete;
+      *used = 1;
+      *out = key_input(bios_key(NamedKey::Esc, {}));
+      return Parse::done;
+    }
+    const bool ended_a_read = !lone_esc_ends_.empty() && lone_esc_ends_.front() == consumed_ + 1;
+    const bool before_sequence = b[1] == 0x1B && b.size() >= 3 && (b[2] == '[' || b[2] == 'O');
+    if (ended_a_read || (before_sequence && !esc_prefix_is_alt_)) {
       *used = 1;
       *out = key_input(bios_key(NamedKey::Esc, {}));
       return Parse::done;

@@ -4,6 +4,7 @@
 #include "pc/hosts/term_caps.hpp"
 #include "pc/hosts/term_graphics.hpp"
 #include "pc/hosts/term_input.hpp"
+#include "pc/hosts/term_output.hpp"
 #include "pc/machine.hpp"
 #include "pc/settings.hpp"
 
@@ -17,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bitset>
 #include <cerrno>
 #include <chrono>
@@ -27,6 +29,7 @@
 #include <deque>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace pc {
 
@@ -42,7 +45,13 @@ constexpr char kAnyMotionOff[] = "\x1b[?1003l";
 termios saved_termios;
 bool termios_saved = false;
 volatile sig_atomic_t window_resized = 0;
-bool terminal_active = false;
+volatile sig_atomic_t stop_asked = 0;  // SIGTSTP: give the terminal back, then stop
+volatile sig_atomic_t continued = 0;   // SIGCONT: take the terminal again and repaint it
+volatile sig_atomic_t terminal_active = 0;
+volatile sig_atomic_t terminal_rows = 25;  // where an abnormal end leaves the cursor
+// Signal handlers write a byte here so that a wait for input wakes up at once; reading it
+// happens in the host, never in a handler.
+int wake_pipe[2] = {-1, -1};
 
 void write_all(const char* s, size_t n) {
   while (n > 0) {
@@ -62,23 +71,63 @@ void write_all(const char* s, size_t n) {
   }
 }
 
-// Async-signal-safe: the terminal's modes back, mouse reporting off, cursor shown, colours reset.
+void wake_up() {
+  if (wake_pipe[1] < 0) return;
+  const int saved_errno = errno;
+  const char byte = 0;
+  [[maybe_unused]] const ssize_t n = ::write(wake_pipe[1], &byte, 1);  // full: already awake
+  errno = saved_errno;
+}
+
+void set_blocking(bool blocking) {
+  const int flags = fcntl(STDIN_FILENO, F_GETFL);
+  if (flags < 0) return;
+  fcntl(STDIN_FILENO, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+}
+
+// Async-signal-safe, for the abnormal ends: mouse reporting off, colours reset, cursor shown
+// on the last row, the terminal's modes back. The shell's message then starts on a new line.
 void emergency_restore() {
   if (!terminal_active) return;
+  terminal_active = 0;
   static constexpr char kReset[] =
-      "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\r\n";
+      "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[?25h\x1b[";
   write_all(kReset, sizeof kReset - 1);
+  char row[16];
+  int n = 0;
+  for (int v = terminal_rows > 0 ? terminal_rows : 1; v > 0; v /= 10)
+    row[n++] = static_cast<char>('0' + v % 10);
+  for (int i = 0; i < n / 2; ++i) std::swap(row[i], row[n - 1 - i]);
+  write_all(row, static_cast<size_t>(n));
+  write_all(";1H\r\n", 6);
+  set_blocking(true);
   if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
 }
 
 void on_fatal_signal(int sig) {
   emergency_restore();
-  terminal_active = false;
   signal(sig, SIG_DFL);
   raise(sig);
 }
 
-void on_winch(int) { window_resized = 1; }
+// The sanitizers end the process with _exit after their report: their death callback is the
+// one chance to give the terminal back. Weak, so that a build without them links too.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
+void on_winch(int) {
+  window_resized = 1;
+  wake_up();
+}
+
+void on_tstp(int) {
+  stop_asked = 1;
+  wake_up();
+}
+
+void on_cont(int) {
+  continued = 1;
+  wake_up();
+}
 
 // CGA colour index -> ANSI colour index (red and blue bits swap places).
 constexpr int ansi_colour(int cga) {
@@ -117,6 +166,17 @@ extern const uint32_t kCga[16];
 const uint32_t kCga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
                            0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
                            0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The cube entries of the 16 CGA colours, searched once: every frame asks for two per cell.
+int cga_256(int cga) {
+  static const std::array<int16_t, 16> table = [] {
+    std::array<int16_t, 16> t{};
+    for (int i = 0; i < 16; ++i)
+      t[static_cast<size_t>(i)] = static_cast<int16_t>(nearest_256(kCga[i]));
+    return t;
+  }();
+  return table[static_cast<size_t>(cga & 15)];
+}
 
 uint64_t steady_ns() {
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -162,6 +222,13 @@ class TerminalHost : public Host {
     }
     if (tier_ != Tier::mono) init_pairs();
     *mono = tier_ == Tier::mono;
+    // Text goes out through the host's own writer where the terminal takes its sequences: curses
+    // resets the colours after every refresh and spends an escape on each colour.
+    TermOutputCaps caps;
+    direct_ = takes_ansi_output(&caps.back_colour_erase, &caps.erase_characters,
+                                &caps.cursor_hidden, &caps.cursor_normal, &caps.cursor_tall);
+    output_ = TermOutput(caps);
+    output_.resize(LINES, COLS);
     write_all(kMouseOn, sizeof kMouseOn - 1);
     const int flags = fcntl(STDIN_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
@@ -170,9 +237,8 @@ class TerminalHost : public Host {
     // its first refresh; the host goes back to the normal one at once and draws there.
     erase();
     refresh();
-    const std::string leave = alternate_screen_leave();
-    write_all(leave.data(), leave.size());
-    clearok(curscr, TRUE);
+    leave_alternate_screen();
+    terminal_rows = LINES;
     return true;
   }
 
@@ -187,25 +253,32 @@ class TerminalHost : public Host {
                  (std::getenv("TERM") ? std::getenv("TERM") : "") + ") has no colours";
   }
 
+  bool sleeps_tickless() const override { return true; }
+
   void poll(Machine& m, PollKind kind) override {
     read_input(m);
     if (kind == PollKind::mouse) apply_mouse(m);
-    if (window_resized) handle_resize(m);
+    handle_signals(m);
   }
 
   void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
-    const uint64_t now = now_ns();
-    uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
-    if (decoder_.pending())
-      timeout_ns = std::min<uint64_t>(timeout_ns, TermInputDecoder::kEscTimeoutNs);
-    pollfd p{STDIN_FILENO, POLLIN, 0};
-    ::poll(&p, 1, static_cast<int>((timeout_ns + 999'999) / 1'000'000));
+    int timeout_ms = -1;  // tickless: only input, a signal or a half-read key sequence wake us
+    if (deadline_ns != kNoDeadline || decoder_.pending()) {
+      const uint64_t now = now_ns();
+      uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
+      if (decoder_.pending())
+        timeout_ns = std::min<uint64_t>(timeout_ns, TermInputDecoder::kEscTimeoutNs);
+      timeout_ms = static_cast<int>((timeout_ns + 999'999) / 1'000'000);
+    }
+    pollfd p[2] = {{STDIN_FILENO, POLLIN, 0}, {wake_pipe[0], POLLIN, 0}};
+    ::poll(p, wake_pipe[0] >= 0 ? 2 : 1, timeout_ms);
     read_input(m);
-    if (window_resized) handle_resize(m);
+    handle_signals(m);
   }
 
   void present(Machine& m) override {
     if (suspended_) return;
+    if (stop_asked || continued || window_resized) return handle_signals(m);
     const Video& v = m.video;
     if (v.text_mode() != showing_text_) switch_kind(v.text_mode());
     if (!v.text_mode()) {
@@ -226,10 +299,12 @@ class TerminalHost : public Host {
       origin_col_ = origin_col;
       erase();
       clearok(curscr, TRUE);
+      output_.invalidate();
     }
     const auto written = m.video.take_written();
     const int cols = v.columns();
     const bool mono_mode = v.mode() == 7 || tier_ == Tier::mono;
+    if (direct_) return present_text(m, written, mono_mode);
     // After a child program the terminal shows what it left: only the cells the program writes
     // again are drawn, and drawn even where curses believes they already show the same.
     if (after_child_) after_child_written_ |= written;
@@ -252,7 +327,10 @@ class TerminalHost : public Host {
       if (line_forced) touchline(stdscr, origin_row_ + r, 1);
     }
     if (after_child_ && after_child_written_.all()) after_child_ = false;
-    if (v.cursor_visible() && v.text_mode()) {
+    // A hidden cursor is left where the last write put it: moving it would cost bytes for nothing.
+    const bool cursor_shown = v.cursor_visible() && v.text_mode();
+    leaveok(stdscr, cursor_shown ? FALSE : TRUE);
+    if (cursor_shown) {
       move(origin_row_ + v.cursor_row(), origin_col_ + v.cursor_col());
       const int height = v.cursor_end() - v.cursor_start();
       curs_set(height >= 3 ? 2 : 1);
@@ -265,11 +343,12 @@ class TerminalHost : public Host {
   void suspend(Machine& m) override {
     present(m);
     // The child starts where the program's cursor is, as on DOS.
-    if (m.video.text_mode())
-      move(std::min(origin_row_ + m.video.cursor_row(), LINES - 1),
-           std::min(origin_col_ + m.video.cursor_col(), COLS - 1));
-    curs_set(1);
-    refresh();
+    int row = LINES - 1, column = 0;
+    if (m.video.text_mode()) {
+      row = std::min(origin_row_ + m.video.cursor_row(), LINES - 1);
+      column = std::min(origin_col_ + m.video.cursor_col(), COLS - 1);
+    }
+    park_cursor(row, column);
     write_all(kMouseOff, sizeof kMouseOff - 1);
     // Only the terminal's modes go back to the shell's: leaving curses would leave the screen.
     def_prog_mode();
@@ -286,6 +365,8 @@ class TerminalHost : public Host {
     write_all(kMouseOn, sizeof kMouseOn - 1);
     if (!showing_text_) write_all(kAnyMotionOn, sizeof kAnyMotionOn - 1);
     // What the child drew stays on the terminal until the program draws again.
+    output_.forget_cells();
+    output_.forget_state();
     after_child_ = true;
     after_child_written_.reset();
     m.video.take_written();
@@ -296,46 +377,216 @@ class TerminalHost : public Host {
     if (!terminal_active) return;
     present(m);
     write_all(kMouseOff, sizeof kMouseOff - 1);
-    // The last screen stays: curses leaves the alternate screen at its end, so enter it first;
-    // leaving it then brings back the normal screen with the cursor on its last row.
-    move(LINES - 1, 0);
-    curs_set(1);
-    refresh();
-    const std::string enter = alternate_screen_enter();
-    write_all(enter.data(), enter.size());
+    // The last screen stays where it was drawn, and the shell goes on at the program's cursor,
+    // as DOS went on below a program's closing screen: nothing is printed after it.
+    int row = LINES - 1, column = 0;
+    if (m.video.text_mode() && !too_small_) {
+      row = std::min(std::max(origin_row_, 0) + m.video.cursor_row(), LINES - 1);
+      column = std::min(std::max(origin_col_, 0) + m.video.cursor_col(), COLS - 1);
+    }
     endwin();
+    after_endwin(row, column);
+    // What the program printed after its last screen goes where its cursor is, as on DOS.
+    std::fflush(stdout);
     set_blocking(true);
     if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
-    std::fputs("\r\n", stdout);
-    std::fflush(stdout);
-    terminal_active = false;
+    terminal_active = 0;
     if (!refusal_.empty()) std::fprintf(stderr, "%s\n", refusal_.c_str());
   }
 
  private:
-  static void set_blocking(bool blocking) {
-    const int flags = fcntl(STDIN_FILENO, F_GETFL);
-    if (flags < 0) return;
-    fcntl(STDIN_FILENO, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
-  }
-
   static void install_signals() {
+    if (wake_pipe[0] < 0 && pipe2(wake_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+      wake_pipe[0] = wake_pipe[1] = -1;
     struct sigaction sa {};
     sa.sa_handler = on_fatal_signal;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})
       sigaction(sig, &sa, nullptr);
-    struct sigaction winch {};
-    winch.sa_handler = on_winch;
-    sigemptyset(&winch.sa_mask);
-    sigaction(SIGWINCH, &winch, nullptr);
+    const auto on = [](int sig, void (*handler)(int)) {
+      struct sigaction action {};
+      action.sa_handler = handler;
+      sigemptyset(&action.sa_mask);
+      sigaction(sig, &action, nullptr);
+    };
+    on(SIGWINCH, on_winch);
+    on(SIGTSTP, on_tstp);
+    on(SIGCONT, on_cont);
+    if (__sanitizer_set_death_callback != nullptr)
+      __sanitizer_set_death_callback(emergency_restore);
     std::atexit([] {
       if (terminal_active) {
         endwin();
         emergency_restore();
-        terminal_active = false;
       }
     });
+  }
+
+  void handle_signals(Machine& m) {
+    if (!stop_asked && !continued && !window_resized) return;
+    char drain[64];
+    while (wake_pipe[0] >= 0 && ::read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
+    if (stop_asked) stop();
+    if (continued) take_back(m);
+    if (window_resized) handle_resize(m);
+  }
+
+  // The job is stopped (Ctrl-Z in the shell's terms, or kill -TSTP): the terminal goes back to
+  // the shell as for a child program, the process stops, and goes on here when continued.
+  void stop() {
+    stop_asked = 0;
+    if (suspended_) {
+      // A child program has the terminal: it is stopped with us and takes it back itself.
+      stop_now();
+      return;
+    }
+    park_cursor(LINES - 1, 0);
+    write_all(kMouseOff, sizeof kMouseOff - 1);
+    def_prog_mode();
+    endwin();
+    after_endwin(LINES - 1, 0);
+    set_blocking(true);
+    if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
+    terminal_active = 0;
+    stopped_ = true;
+    stop_now();
+    continued = 1;  // whoever continued us, the terminal is taken back
+  }
+
+  static void stop_now() {
+    // Stopped the default way, so that the shell sees a job stopped by SIGTSTP.
+    signal(SIGTSTP, SIG_DFL);
+    sigset_t tstp;
+    sigemptyset(&tstp);
+    sigaddset(&tstp, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+    raise(SIGTSTP);
+    struct sigaction action {};
+    action.sa_handler = on_tstp;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTSTP, &action, nullptr);
+  }
+
+  // Continued (after a stop of ours, or a SIGSTOP from outside): raw mode and the mouse again,
+  // the size asked anew, and the whole screen drawn, whatever the shell left on the terminal.
+  static void leave_alternate_screen() {
+    const std::string leave = alternate_screen_leave();
+    write_all(leave.data(), leave.size());
+    clearok(curscr, TRUE);
+  }
+
+  void take_back(Machine& m) {
+    continued = 0;
+    if (suspended_) return;
+    reset_prog_mode();  // after a SIGSTOP too: someone may have changed the modes meanwhile
+    if (stopped_) {
+      stopped_ = false;
+      terminal_active = 1;
+      // Curses enters the alternate screen again at its first refresh after endwin: back to
+      // the normal one, where the whole screen is drawn anew.
+      refresh();
+      leave_alternate_screen();
+    }
+    set_blocking(false);
+    write_all(kMouseOn, sizeof kMouseOn - 1);
+    if (!showing_text_) write_all(kAnyMotionOn, sizeof kAnyMotionOn - 1);
+    after_child_ = false;
+    window_resized = 1;  // the terminal may have changed size meanwhile
+    handle_resize(m);
+  }
+
+  // Curses' end clears the last row and may put the cursor back where the program started: the
+  // row drawn again, the cursor shown at (row, column), the colours the shell's.
+  void after_endwin(int row, int column) {
+    std::string out;
+    if (direct_ && showing_text_ && !too_small_ &&
+        want_.size() == static_cast<size_t>(LINES * COLS)) {
+      output_.forget_state();
+      output_.forget_row(LINES - 1);
+      out = output_.frame(want_, nullptr, row, column, false);
+      out += "\x1b[0m";
+    } else {
+      out = cursor_motion(row, column);
+    }
+    write_all(out.data(), out.size());
+  }
+
+  // The cursor shown at (row, column) before someone else has the terminal.
+  void park_cursor(int row, int column) {
+    if (direct_ && showing_text_) {
+      const std::string out = output_.park(row, column);
+      write_all(out.data(), out.size());
+      return;
+    }
+    move(row, column);
+    curs_set(1);
+    refresh();
+  }
+
+  int text_colour(int cga) const {
+    if (tier_ == Tier::colours256) return cga_256(cga);
+    if (tier_ == Tier::colours16) return ansi_colour(cga);
+    return ansi_colour(cga & 7);
+  }
+
+  // A PC cell as the terminal shows it, as put_cell draws it through curses.
+  TermCell text_cell(uint8_t ch, uint8_t a, bool mono_mode) const {
+    TermCell cell;
+    if (mono_mode) {
+      const uint8_t low = a & 0x77;
+      if (low == 0x70)
+        cell.flags |= TermCell::kReverse;
+      else if (low == 0x00)
+        ch = 0x20;
+      if ((a & 0x07) == 0x01) cell.flags |= TermCell::kUnderline;
+      if (a & 0x08) cell.flags |= TermCell::kBold;
+      if (a & 0x80) cell.flags |= TermCell::kBlink;
+      if (tier_ != Tier::mono) cell.fg = 7, cell.bg = 0;  // curses' pair 0
+    } else {
+      const int fg = a & 15, bg = (a >> 4) & 7;
+      cell.fg = static_cast<int16_t>(text_colour(fg));
+      cell.bg = static_cast<int16_t>(text_colour(bg));
+      if (tier_ == Tier::colours8 && (fg & 8)) cell.flags |= TermCell::kBold;
+      if (a & 0x80) cell.flags |= TermCell::kBlink;
+    }
+    cell.ch = static_cast<char32_t>(cp437::kToUnicode[ch]);
+    return cell;
+  }
+
+  void present_text(Machine& m, const std::bitset<2000>& written, bool mono_mode) {
+    const Video& v = m.video;
+    const size_t size = static_cast<size_t>(LINES * COLS);
+    TermCell margin;
+    if (tier_ != Tier::mono) margin.fg = 7, margin.bg = 0;
+    want_.assign(size, margin);
+    if (after_child_) {
+      after_child_written_ |= written;
+      keep_.assign(size, true);
+    }
+    const int cols = v.columns();
+    for (int r = 0; r < Video::kRows; ++r)
+      for (int c = 0; c < 80; ++c) {
+        const size_t at = static_cast<size_t>((origin_row_ + r) * COLS + origin_col_ + c);
+        uint8_t ch = 0x20, a = 0x07;
+        if (c < cols) {
+          ch = v.char_at(r, c);
+          a = v.attr_at(r, c);
+        }
+        want_[at] = text_cell(ch, a, mono_mode);
+        if (after_child_) keep_[at] = !after_child_written_[static_cast<size_t>(r * 80 + c)];
+      }
+    const bool keeping = after_child_;
+    if (after_child_ && after_child_written_.all()) after_child_ = false;
+    int row = -1, column = 0;
+    if (v.cursor_visible()) {
+      row = origin_row_ + v.cursor_row();
+      column = origin_col_ + v.cursor_col();
+    }
+    const std::string out = output_.frame(want_, keeping ? &keep_ : nullptr, row, column,
+                                          v.cursor_end() - v.cursor_start() >= 3);
+    write_all(out.data(), out.size());
   }
 
   void init_pairs() {
@@ -344,8 +595,8 @@ class TerminalHost : public Host {
       for (int fg = 0; fg < 16; ++fg) {
         int f, b;
         if (tier_ == Tier::colours256) {
-          f = nearest_256(kCga[fg]);
-          b = nearest_256(kCga[bg]);
+          f = cga_256(fg);
+          b = cga_256(bg);
         } else if (tier_ == Tier::colours16) {
           f = ansi_colour(fg);
           b = ansi_colour(bg);
@@ -399,6 +650,8 @@ class TerminalHost : public Host {
   void show_too_small() {
     too_small_ = true;
     erase();
+    clearok(curscr, TRUE);  // curses does not know what the host's own writer left
+    output_.invalidate();
     curs_set(0);
     mvaddstr(0, 0, "Agrandissez la fenêtre : 80 x 25 caractères au moins.");
     refresh();
@@ -409,7 +662,9 @@ class TerminalHost : public Host {
     winsize ws{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
       resizeterm(ws.ws_row, ws.ws_col);
-    presented_generation_ = 0;
+    output_.resize(LINES, COLS);
+    terminal_rows = LINES;
+    presented_generation_ = ~uint64_t{0};
     presented_vga_generation_ = ~uint64_t{0};
     // The terminal redraws from scratch: what a child program left there is gone.
     after_child_ = false;
@@ -422,6 +677,9 @@ class TerminalHost : public Host {
   void read_input(Machine& m) {
     char buffer[512];
     for (;;) {
+      // Asked first, as the shell may have made the terminal blocking while we were stopped.
+      pollfd ready{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&ready, 1, 0) <= 0 || !(ready.revents & POLLIN)) break;
       const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
       if (n > 0) {
         decoder_.feed(buffer, static_cast<size_t>(n), now_ns());
@@ -472,6 +730,7 @@ class TerminalHost : public Host {
     showing_text_ = text;
     erase();
     clearok(curscr, TRUE);
+    output_.invalidate();
     presented_generation_ = ~uint64_t{0};
     presented_vga_generation_ = ~uint64_t{0};
     origin_row_ = origin_col_ = -1;
@@ -663,6 +922,11 @@ class TerminalHost : public Host {
   bool after_child_ = false;               // a child program drew on the terminal
   std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
+  bool stopped_ = false;  // stopped by SIGTSTP, the terminal given back
+  bool direct_ = false;   // text through output_, not curses
+  TermOutput output_;
+  std::vector<TermCell> want_;
+  std::vector<bool> keep_;                 // after a child program: the cells left as it drew them
   int origin_row_ = -1, origin_col_ = -1;  // where the PC's text screen starts
   bool showing_text_ = true;
   uint64_t presented_vga_generation_ = ~uint64_t{0};
@@ -674,7 +938,7 @@ class TerminalHost : public Host {
   TermPicture sent_frame_;
   std::unordered_map<uint32_t, int> colour_cache_;
   std::string refusal_;  // why a graphics mode was refused, said at the end
-  TermInputDecoder decoder_;
+  TermInputDecoder decoder_{TermInputDecoder::esc_prefix_is_alt_for(std::getenv("TERM"))};
   std::deque<TermInput> mouse_queue_;
   std::deque<BiosKey> pending_keys_;
 };

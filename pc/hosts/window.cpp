@@ -187,11 +187,22 @@ class WindowHost : public Host {
     while (SDL_PollEvent(&e)) handle(m, e);
   }
 
+  bool sleeps_tickless() const override { return true; }
+
   void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
     const uint64_t now = now_ns();
-    uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
+    // Blinking characters and the cursor are the window's own to draw: it wakes for them.
+    if (something_blinks(m))
+      deadline_ns = std::min(deadline_ns, (now / kBlinkHalfPeriodNs + 1) * kBlinkHalfPeriodNs);
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>((timeout_ns + 999'999) / 1'000'000)) != 0) {
+    int got;
+    if (deadline_ns == kNoDeadline) {
+      got = SDL_WaitEvent(&e);
+    } else {
+      const uint64_t timeout_ns = deadline_ns > now ? deadline_ns - now : 0;
+      got = SDL_WaitEventTimeout(&e, static_cast<int>((timeout_ns + 999'999) / 1'000'000));
+    }
+    if (got != 0) {
       handle(m, e);
       while (SDL_PollEvent(&e)) handle(m, e);
     }
@@ -239,6 +250,15 @@ class WindowHost : public Host {
     bool blink_on = false;
     bool operator==(const Shown&) const = default;
   };
+
+  static bool something_blinks(Machine& m) {
+    if (!m.video.text_mode()) return false;
+    if (m.video.cursor_visible()) return true;
+    const uint8_t* cells = m.video.text_memory();
+    for (int i = 0; i < Video::kRows * m.video.columns(); ++i)
+      if (cells[2 * i + 1] & 0x80) return true;
+    return false;
+  }
 
   void close() {
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);

@@ -1,8 +1,13 @@
 #include "reader/core/LECTMR3.hpp"
 
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "docformat/docformat.hpp"
 #include "pc/machine.hpp"
@@ -15,6 +20,7 @@ namespace {
 // One block of the chapter: what a load scans at a time, and afterwards the part of the
 // chapter that lines are read from without going to the file.
 constexpr size_t kBlockSize = size_t{128} << 10;
+constexpr size_t kCut = kMaxLineLength;
 
 // Where the page's lines lie in the chapter's stored text (offsets from the chapter's text
 // position). Lines follow each other without gaps once the first ordinary line is met, so
@@ -26,10 +32,10 @@ struct Store {
   bool ended = false;          // an end line closed the chapter: it is line lines + 1
   bool from_file = false;
   uint16_t file = 0;
-  uint32_t base = 0;             // absolute file position of offset 0
-  std::vector<uint8_t> memory;   // the stored text of a page read from memory
-  uint32_t block_at = 0;         // chapter offset of block[0]
-  size_t block_size = 0;         // bytes of the block that hold the chapter's text
+  uint32_t base = 0;            // absolute file position of offset 0
+  std::vector<uint8_t> memory;  // the stored text of a page read from memory
+  uint32_t block_at = 0;        // chapter offset of block[0]
+  size_t block_size = 0;        // bytes of the block that hold the chapter's text
   size_t memory_limit = kPageMemoryLimit;
 };
 Store store;
@@ -63,50 +69,117 @@ bool Reserve(size_t entries) {
 
 enum class LineResult { more, end, no_memory };
 
-// Takes one complete stored line at chapter offset *at* of *taken* bytes.
+// Takes one complete stored line at chapter offset *at* of *taken* bytes (the page's fields
+// follow with PageFromStore).
 LineResult AddLine(uint32_t at, uint8_t first_plain, size_t length, size_t taken) {
   const bool end_line = length > 0 && first_plain == kEndLineMark;
   if (end_line && store.lines == 0) return LineResult::more;
   if (end_line) {
     store.ended = true;
-    Page.tail = store.lines + 1;
     return LineResult::end;
   }
-  if (!Reserve(static_cast<size_t>(store.lines) + 2)) return LineResult::no_memory;
+  if (!Reserve(size_t{store.lines} + 2)) return LineResult::no_memory;
   if (store.lines == 0) store.starts[0] = at;
   ++store.lines;
   store.starts[store.lines] = at + static_cast<uint32_t>(taken);
-  const PageLine line = store.lines;
-  if (line == 1) {
-    Page.head = Page.cursor_line = Page.top_line = line;
-    Page.cursor_number = 1;
-  }
-  Page.tail = line;
-  Page.line_count = line;
-  if (line % 100 == 0) ShowLineNumber(line);
-  if (line == Page.top_number) {
-    Page.top_line = Page.cursor_line = line;
-    Page.cursor_number = line;
-  }
   return LineResult::more;
 }
 
-// Indexes the complete lines of bytes [from, size) of *bytes*, which start at chapter offset
-// *at*; returns where the first incomplete line begins, or nothing when the chapter ended
-// (end line or no memory, *result* tells).
-size_t IndexLines(const uint8_t* bytes, size_t size, size_t from, uint32_t at,
-                  LineResult& result) {
-  result = LineResult::more;
-  size_t i = from;
-  while (i < size) {
-    const docformat::StoredLine s = docformat::next_stored_line({bytes + i, size - i});
-    if (!s.complete) break;
-    const uint8_t first = static_cast<uint8_t>(bytes[i] ^ kTextKey);
-    result = AddLine(at + static_cast<uint32_t>(i), first, s.length, s.taken);
-    if (result != LineResult::more) return i;
-    i += s.taken;
+// The page's list after lines [before + 1, store.lines] were indexed: its ends, the count, and
+// the top line once the line numbered Page.top_number is among them.
+void PageFromStore(uint32_t before) {
+  const uint32_t lines = store.lines;
+  if (lines == 0) return;
+  if (before == 0) {
+    Page.head = Page.cursor_line = Page.top_line = 1;
+    Page.cursor_number = 1;
   }
-  return i;
+  Page.line_count = lines;
+  Page.tail = store.ended ? lines + 1 : lines;
+  if (Page.top_number > before && Page.top_number <= lines) {
+    Page.top_line = Page.cursor_line = Page.top_number;
+    Page.cursor_number = Page.top_number;
+  }
+}
+
+// Bit k is set when bytes[k] is a stored line end, for the 64 bytes from *bytes*.
+inline uint64_t LineEnds64(const uint8_t* bytes) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8(static_cast<char>(docformat::kStoredLineEnd));
+  uint64_t mask = 0;
+  for (int k = 0; k < 4; ++k) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
+    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
+    mask |= uint64_t{bits} << (16 * k);
+  }
+  return mask;
+#else
+  uint64_t mask = 0;
+  for (int k = 0; k < 64; ++k) {
+    mask |= uint64_t{bytes[k] == docformat::kStoredLineEnd} << k;
+  }
+  return mask;
+#endif
+}
+
+// Indexes the complete lines of bytes [from, size) of *bytes*, which start at chapter offset
+// *at*; returns where the first incomplete line begins, or where the scan stopped when the
+// chapter ended (end line or no memory, *result* tells). The line ends are found 64 bytes at a
+// time; a line is cut after kMaxLineLength characters without CR.
+size_t IndexLines(const uint8_t* bytes, size_t size, size_t from, uint32_t at, LineResult& result) {
+  result = LineResult::more;
+  const uint32_t before = store.lines;
+  size_t start = from;
+  // Takes the lines up to a CR at *end* (or only the cut ones before *end* when it is none).
+  auto take = [&](size_t end, bool line_end) {
+    while (end - start >= kCut) {
+      result = AddLine(at + static_cast<uint32_t>(start), bytes[start] ^ kTextKey, kCut, kCut);
+      if (result != LineResult::more) return false;
+      start += kCut;
+    }
+    if (!line_end) return true;
+    const uint8_t first = end > start ? bytes[start] ^ kTextKey : 0;
+    result = AddLine(at + static_cast<uint32_t>(start), first, end - start, end - start + 1);
+    if (result != LineResult::more) return false;
+    start = end + 1;
+    return true;
+  };
+  auto scan = [&]() {
+    size_t q = from;
+    for (; q + 64 <= size; q += 64) {
+      for (uint64_t ends = LineEnds64(bytes + q); ends != 0; ends &= ends - 1) {
+        const size_t end = q + static_cast<size_t>(std::countr_zero(ends));
+        // An ordinary line of the index's room is just one more start; anything else (a cut
+        // before it, an end line, the first line, a full index) goes the long way.
+        const uint32_t lines = store.lines;
+        if (end - start < kCut && lines != 0 && lines + size_t{2} <= store.capacity &&
+            (end == start || (bytes[start] ^ kTextKey) != kEndLineMark)) {
+          store.starts[lines + 1] = at + static_cast<uint32_t>(end + 1);
+          store.lines = lines + 1;
+          start = end + 1;
+        } else if (!take(end, true)) {
+          return;
+        }
+      }
+    }
+    for (; q < size; ++q) {
+      if (bytes[q] == docformat::kStoredLineEnd && !take(q, true)) return;
+    }
+    take(size, false);
+  };
+  scan();
+  if (result != LineResult::no_memory) PageFromStore(before);
+  return start;
+}
+
+// The count of lines read so far, in hundreds, on the status line; it may go by unseen when
+// the chapter loads within a frame.
+void ShowProgress(uint32_t& shown) {
+  const uint32_t hundreds = store.lines / 100 * 100;
+  if (hundreds != 0 && hundreds != shown) {
+    shown = hundreds;
+    ShowLineNumber(hundreds);
+  }
 }
 
 void OutOfMemory() {
@@ -149,7 +222,7 @@ const uint8_t* StoredBytes(uint32_t start, size_t size) {
 
 }  // namespace
 
-void ReadPageText(uint16_t file) {
+void ReadPageText(uint16_t file, FirstWindow first_window) {
   ReleaseStore();
   auto& dos = pc::machine().dos;
   const pc::DosResult here = dos.seek(file, 0, pc::SeekFrom::current);
@@ -160,6 +233,7 @@ void ReadPageText(uint16_t file) {
   // The block is refilled behind the first incomplete line, so a line is never read twice.
   uint32_t at = 0;
   size_t have = 0;
+  uint32_t shown = 0;
   for (;;) {
     const pc::DosResult got =
         dos.read(file, block + have, static_cast<uint32_t>(kBlockSize - have));
@@ -169,12 +243,33 @@ void ReadPageText(uint16_t file) {
     LineResult result;
     const size_t used = IndexLines(block, have, 0, at, result);
     if (result == LineResult::no_memory) return OutOfMemory();
-    if (result == LineResult::end || at_end) {
-      // The block stays as it is: the chapter's last lines are in it.
+    ShowProgress(shown);
+    // The block is the chapter's bytes [at, at + have): lines are read from it from now on.
+    store.block_at = at;
+    store.block_size = have;
+    if (result == LineResult::end || at_end) return;  // the chapter's last lines stay in it
+    if (first_window.draw != nullptr && store.lines >= first_window.lines) {
+      first_window.draw();
+      first_window.draw = nullptr;
+      // Drawing may have read lines from elsewhere in the file: the block and the file's
+      // position go back to where the scan was.
+      const uint64_t resume = uint64_t{store.base} + at;
+      bool back = resume <= static_cast<uint64_t>(INT32_MAX) &&
+                  dos.seek(file, static_cast<int32_t>(resume), pc::SeekFrom::start).ok();
+      if (back && (store.block_at != at || store.block_size != have)) {
+        const pc::DosResult again = dos.read(file, block, static_cast<uint32_t>(have));
+        back = again.ok() && again.value == have;
+      } else if (back) {
+        back = dos.seek(file, static_cast<int32_t>(have), pc::SeekFrom::current).ok();
+      }
+      if (!back) {
+        store.block_size = 0;
+        break;
+      }
       store.block_at = at;
       store.block_size = have;
-      return;
     }
+    store.block_size = 0;  // the scan moves the block on
     std::memmove(block, block + used, have - used);
     at += static_cast<uint32_t>(used);
     have -= used;
@@ -186,7 +281,9 @@ void ReadPageText(std::span<const uint8_t> stored) {
   store.memory.assign(stored.begin(), stored.end());
   LineResult result;
   IndexLines(store.memory.data(), store.memory.size(), 0, 0, result);
-  if (result == LineResult::no_memory) OutOfMemory();
+  if (result == LineResult::no_memory) return OutOfMemory();
+  uint32_t shown = 0;
+  ShowProgress(shown);
 }
 
 LineText ReadLine(PageLine line) {

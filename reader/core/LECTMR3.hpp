@@ -21,14 +21,21 @@
 
 namespace volumina {
 
+// What a load of a long chapter shows before its end is read: *draw* is called once, as soon
+// as the page holds *lines* lines (the first window's), with the page's list as far as read.
+struct FirstWindow {
+  uint32_t lines = 0;
+  void (*draw)() = nullptr;
+};
+
 // Reads the text from the file's current position to the chapter's end, numbering its lines
-// in Page (head 1, tail the last line or the end line). Every 100 lines the count is shown
-// with ShowLineNumber. The line whose number is Page.top_number becomes the top line and the
-// cursor line (else both stay at the first line). A complete load ends with the empty end line
-// as Page.tail; a last piece without CR at the end of the file is dropped. When the line
-// index would pass the memory the page may take: "Pas assez de mémoire !" is shown and the
-// page is left empty. The file stays the page's: its lines are read from it later.
-void ReadPageText(uint16_t file);
+// in Page (head 1, tail the last line or the end line). The count of lines read, in hundreds,
+// is shown with ShowLineNumber as the text is read. The line whose number is Page.top_number
+// becomes the top line and the cursor line (else both stay at the first line). A complete load ends
+// with the empty end line as Page.tail; a last piece without CR at the end of the file is dropped.
+// When the line index would pass the memory the page may take: "Pas assez de mémoire !" is shown
+// and the page is left empty. The file stays the page's: its lines are read from it later.
+void ReadPageText(uint16_t file, FirstWindow first_window = {});
 // The same from stored (scrambled) bytes in memory; the page keeps a copy of them.
 void ReadPageText(std::span<const uint8_t> stored);
 

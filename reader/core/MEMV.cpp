@@ -488,7 +488,18 @@ bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
   return false;
 }
 
-void LoadChapterText(uint32_t position) {
+namespace {
+// The page's window from the chapter's frame, the cursor at its top left, the page cleared.
+void PlacePage() {
+  SetWindowFromFrame();
+  Page.cursor_column = Window.left;
+  Page.cursor_row = Window.top;
+  SetCursorToPage();
+  ClearPage(TextAttribute());
+}
+}  // namespace
+
+void LoadChapterText(uint32_t position, bool framed) {
   auto& dos = pc::machine().dos;
   const bool placed =
       position <= static_cast<uint32_t>(INT32_MAX) &&
@@ -496,12 +507,21 @@ void LoadChapterText(uint32_t position) {
   if (Window.bottom == 25) DrawBarLine();
   WriteString("Lecture en cours, Patientez... ", 25, 24, 0x7F);
   CurrentChapter = LookupRecord;
-  if (placed) ReadPageText(DocumentFile);
-  SetWindowFromFrame();
-  Page.cursor_column = Window.left;
-  Page.cursor_row = Window.top;
-  SetCursorToPage();
-  ClearPage(TextAttribute());
+  FirstWindow first_window;
+  if (framed) {
+    // A long chapter shows its frame and first window while the rest of it is read.
+    const int rows = std::clamp(CurrentChapter.frame_bottom - 1, 1, 25) -
+                     std::clamp(CurrentChapter.frame_top + 1, 1, 25) + 1;
+    first_window.lines = Page.top_number + static_cast<uint32_t>(std::max(rows, 1));
+    first_window.draw = [] {
+      PlacePage();
+      DrawChapterFrame();
+      RedrawWindow();
+      pc::machine().present();
+    };
+  }
+  if (placed) ReadPageText(DocumentFile, first_window);
+  PlacePage();
 }
 
 void OpenChapter(uint32_t position, bool pause) {
@@ -532,7 +552,7 @@ void OpenChapter(uint32_t position, bool pause) {
     Page.horizontal_offset = offset;
   }
   LookupRecord = chapter;
-  LoadChapterText(position);
+  LoadChapterText(position, chapter.kind == 'T');
   if (CurrentChapter.kind == 'T') {
     DrawChapterFrame();
     RedrawWindow();

@@ -58,8 +58,9 @@ void OpenChapter(uint32_t position, bool pause = true);
 // The current chapter's whole screen drawn again (after Alt-F1 switched mono mode over): its
 // background, frame, window and status; the view (top line, cursor, button, offset) stays.
 void RedrawChapterScreen();
-// Makes LookupRecord current and reads its text into the page.
-void LoadChapterText(uint32_t position);
+// Makes LookupRecord current and reads its text into the page; a framed (page) chapter shows
+// its frame and first window as soon as their lines are read.
+void LoadChapterText(uint32_t position, bool framed = false);
 
 // ---- page view and navigation ----
 

@@ -4,7 +4,7 @@
 
 namespace volumina {
 
-uint16_t Ticks = 0;
+pc::TickCount Ticks;
 
 namespace {
 
@@ -13,7 +13,7 @@ pc::Vector previous_timer;
 }  // namespace
 
 void TickHandler(pc::Regs& regs) {
-  Ticks = static_cast<uint16_t>(Ticks + 1);
+  ++Ticks;
   // Chain the previous handler as an interrupt would: through vector 08h, so that the BIOS's
   // own handler (a null vector) runs as well and its clock keeps going.
   pc::Machine& m = pc::machine();
@@ -30,7 +30,8 @@ void StartTicker() {
   previous_timer = m.get_vector(0x08);
   const pc::Vector saved = previous_timer;
   m.add_exit_procedure([saved] { pc::machine().set_vector(0x08, saved); });
-  m.set_vector(0x08, pc::Vector{TickHandler});
+  // It only counts: the machine may sleep through ticks while the program waits for a key.
+  m.set_vector(0x08, pc::Vector{TickHandler, previous_timer.counts_only()});
 }
 
 }  // namespace volumina

@@ -6,12 +6,13 @@
 
 #include <cstdint>
 
+#include "pc/machine.hpp"
 #include "pc/regs.hpp"
 
 namespace volumina {
 
 // Timer ticks since start-up or the last Delay; wraps from 65535 to 0.
-extern uint16_t Ticks;
+extern pc::TickCount Ticks;
 
 // Safe to call again: on a machine whose vector 08h already holds TickHandler it only sets
 // Ticks to 0.

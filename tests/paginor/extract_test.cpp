@@ -1,12 +1,14 @@
 // extract then bind gives back the document byte for byte.
+#include "paginor/extract.hpp"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <random>
 #include <set>
+#include <span>
 
-#include "paginor/extract.hpp"
 #include "paginor/format.hpp"
 #include "paginor/source.hpp"
 #include "test_support.hpp"
@@ -201,6 +203,36 @@ TEST(RoundTrip, WhatTheSourcesCannotSayIsReported) {
   const auto x = extract_source(file, *read.document);
   ASSERT_EQ(x.warnings.size(), 1u);
   EXPECT_THAT(x.warnings[0], ::testing::HasSubstr("3 bytes between the chapter table"));
+}
+
+TEST(RoundTrip, TheSourceStreamsOutAChapterAtATime) {
+  // About 2 MB of source: more than one piece of output.
+  std::string source;
+  for (int c = 0; c < 400; ++c) {
+    source += "@@ Chapitre " + std::to_string(c) + "\n";
+    for (int l = 0; l < 80; ++l)
+      source += "Une ligne du chapitre, \u00e9l\u00e8ve " + std::to_string(l) + ".\n";
+  }
+  const auto file = bind_text(source, 700);
+  const ReadResult read = read_document(file);
+  ASSERT_TRUE(read.document);
+  std::vector<std::string> pieces;
+  std::vector<uint64_t> done;
+  const auto warnings = extract_source_to(
+      file, *read.document, [&](std::string_view piece) { pieces.emplace_back(piece); },
+      [&](uint64_t offset) { done.push_back(offset); });
+  EXPECT_THAT(warnings, ::testing::IsEmpty());
+  EXPECT_GT(pieces.size(), 1u);
+  std::string joined;
+  for (const std::string& p : pieces) joined += p;
+  EXPECT_EQ(joined, extract_source(file, *read.document).source);
+  // Two passes over the texts, each in file order, each ending at the end of the file.
+  ASSERT_EQ(done.size(), 2 * read.document->records.size());
+  for (const auto& half :
+       {std::span(done).first(done.size() / 2), std::span(done).last(done.size() / 2)}) {
+    EXPECT_TRUE(std::is_sorted(half.begin(), half.end()));
+    EXPECT_EQ(half.back(), file.size());
+  }
 }
 
 }  // namespace

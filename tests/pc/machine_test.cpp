@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -316,6 +317,92 @@ TEST(Dos, VersionAndEnvironmentBlock) {
   EXPECT_EQ(env[i + 3], 0);
   const std::string path(&env[i + 4]);
   EXPECT_NE(path.find("pc_tests"), std::string::npos);
+}
+
+// A host that sleeps tickless: each wait moves its clock to the deadline, or, with no deadline,
+// 7 ticks on and a key arrives. It notes how many waits had no deadline.
+class TicklessHost : public Host {
+ public:
+  uint64_t now_ns() override { return now_; }
+  void poll(Machine&, PollKind) override {}
+  void wait(Machine& m, uint64_t deadline_ns, WaitKind) override {
+    if (deadline_ns == kNoDeadline) {
+      ++tickless_waits;
+      now_ += 7 * kTickNs;
+      m.keyboard.press(BiosKey{0x1E, 'a'});
+      m.input_arrived();
+      return;
+    }
+    now_ = std::max(now_, deadline_ns);
+    if (++timed_waits == 50) {  // a loop that never sleeps tickless ends too
+      m.keyboard.press(BiosKey{0x30, 'b'});
+      m.input_arrived();
+    }
+  }
+  void present(Machine&) override {}
+  bool has_mouse() const override { return false; }
+  bool sleeps_tickless() const override { return true; }
+  int tickless_waits = 0, timed_waits = 0;
+
+ private:
+  uint64_t now_ = 0;
+};
+
+int counted_ticks = 0;
+void only_count(Regs&) { ++counted_ticks; }
+
+// A loop that only polls for a key sleeps until the key; one that reads a clock, draws, waits
+// for a tick, or has a timer handler that does more than count wakes at every tick. Either way
+// every tick reaches the timer handler.
+TEST(Tickless, OnlyAPureInputWaitSleepsThroughTicks) {
+  enum class Between { nothing, clock_read, tick_count_read, drawing, tick_wait, busy_handler };
+  const struct {
+    Between between;
+    bool tickless;
+  } cases[] = {
+      {Between::nothing, true},  {Between::clock_read, false}, {Between::tick_count_read, false},
+      {Between::drawing, false}, {Between::tick_wait, false},  {Between::busy_handler, false},
+  };
+  for (const auto& c : cases) {
+    reset_machine();
+    auto owned = std::make_unique<TicklessHost>();
+    TicklessHost* host = owned.get();
+    Machine& m = machine();
+    m.attach_host(std::move(owned));
+    counted_ticks = 0;
+    m.set_vector(0x08, Vector{only_count, c.between != Between::busy_handler});
+    TickCount count;
+    Regs r;
+    do {
+      switch (c.between) {
+        case Between::clock_read:
+          (void)m.bios_tick_count();
+          break;
+        case Between::tick_count_read:
+          (void)static_cast<uint16_t>(count);
+          break;
+        case Between::drawing:
+          m.video.touch();
+          break;
+        case Between::tick_wait:
+          m.idle(WaitKind::tick);
+          break;
+        default:
+          break;
+      }
+      r = Regs{};
+      r.set_ah(0x01);
+      m.int86(0x16, r);
+    } while (r.zero);
+    const int index = static_cast<int>(c.between);
+    EXPECT_EQ(host->tickless_waits > 0, c.tickless) << index;
+    if (c.tickless) {
+      EXPECT_LE(host->timed_waits, 1) << index;  // the first block only
+    }
+    EXPECT_EQ(static_cast<uint64_t>(counted_ticks), m.ticks_delivered()) << index;
+    EXPECT_EQ(m.ticks_delivered(), host->now_ns() / kTickNs) << index;
+  }
+  reset_machine();
 }
 
 }  // namespace

@@ -17,8 +17,8 @@ using PageTextTest = ReaderTest;
 // Lines of many lengths, some over 220 characters (the reader cuts them), some empty, over far
 // more than one block of the chapter.
 struct LongText {
-  std::string stored_plain;         // the chapter's text, CR-separated
-  std::vector<std::string> lines;   // as the reader splits it
+  std::string stored_plain;        // the chapter's text, CR-separated
+  std::vector<std::string> lines;  // as the reader splits it
 };
 LongText MakeLongText() {
   LongText t;
@@ -87,6 +87,52 @@ TEST_F(PageTextTest, TheListsEnds) {
   FreePage();
   InitPage();
   EXPECT_STREQ(ReadLine(1).c_str(), "");  // a released page has no lines
+}
+
+// A long chapter shows its first window before the rest is read; what the drawing reads, even
+// lines far from where the scan is, leaves the load whole.
+struct FirstWindowSeen {
+  uint32_t lines_read = 0;
+  std::string top, other;
+};
+FirstWindowSeen seen;
+PageLine other_line = kNoLine;
+
+TEST_F(PageTextTest, TheFirstWindowIsDrawnWhileTheRestIsRead) {
+  const LongText t = MakeLongText();
+  TempFile file(BuildDocument(MzImage(512), {{.name = "Sommaire", .text = t.stored_plain}}));
+  struct Case {
+    uint32_t top, window_lines;
+    PageLine other;  // a line the drawing reads besides the window's
+  };
+  for (const Case c :
+       {Case{1, 21, kNoLine}, Case{1, 21, 22}, Case{2500, 2521, 1}, Case{4000, 4021, 3999}}) {
+    OpenFixture("", file.path());
+    uint32_t position = 0;
+    ASSERT_TRUE(FindChapter("Sommaire", false, position));
+    ASSERT_TRUE(pc::machine()
+                    .dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start)
+                    .ok());
+    seen = {};
+    other_line = c.other;
+    Page.top_number = c.top;
+    ReadPageText(DocumentFile, {.lines = c.window_lines, .draw = [] {
+                                  seen.lines_read = Page.line_count;
+                                  seen.top = ReadLine(Page.top_line).view();
+                                  seen.other = ReadLine(other_line).view();
+                                }});
+    EXPECT_GE(seen.lines_read, c.window_lines) << c.top;
+    EXPECT_LT(seen.lines_read, t.lines.size()) << c.top;  // drawn before the end was read
+    EXPECT_EQ(seen.top, t.lines[c.top - 1]) << c.top;
+    EXPECT_EQ(seen.other, c.other == kNoLine ? "" : t.lines[c.other - 1]) << c.top;
+    ASSERT_EQ(Page.line_count, t.lines.size()) << c.top;
+    std::vector<std::string> expected = t.lines;
+    expected.emplace_back();  // the end of the file ends the chapter with an empty end line
+    EXPECT_EQ(PageLines(), expected) << c.top;
+    FreePage();
+    InitPage();
+    pc::reset_machine();
+  }
 }
 
 }  // namespace

@@ -58,8 +58,15 @@ TEST_F(ScrollingTest, LinesOnTheFirstScreen) {
     const char* why;
   };
   const std::vector<Case> cases = {
-      {l220 + "b\rc", true, {"aaaaaaaaaaaa", "b", "c"}, "     1/     3", "221 characters: 220 and 1"},
-      {l220 + "\rc", true, {"aaaaaaaaaaaa", "", "c"}, "     1/     3",
+      {l220 + "b\rc",
+       true,
+       {"aaaaaaaaaaaa", "b", "c"},
+       "     1/     3",
+       "221 characters: 220 and 1"},
+      {l220 + "\rc",
+       true,
+       {"aaaaaaaaaaaa", "", "c"},
+       "     1/     3",
        "220 characters and CR: the CR ends an empty line"},
       {"un\r\r", true, {"un", ""}, "     1/     2", "an empty last line counts"},
       {"\xFE\r\xFE"
@@ -68,9 +75,15 @@ TEST_F(ScrollingTest, LinesOnTheFirstScreen) {
        {"un", "deux"},
        "     1/     2",
        "end lines before the first line are skipped"},
-      {"un\rdeux\r\xFE\rtrois", true, {"un", "deux"}, "     1/     2",
+      {"un\rdeux\r\xFE\rtrois",
+       true,
+       {"un", "deux"},
+       "     1/     2",
        "an end line in the text ends the chapter"},
-      {"un\rdeux\rtrois", false, {"un", "deux"}, "     1/     3",
+      {"un\rdeux\rtrois",
+       false,
+       {"un", "deux"},
+       "     1/     3",
        "without an end line the end of the file ends the chapter, and its last line is the "
        "list's tail, which the window never shows"},
   };
@@ -91,8 +104,9 @@ TEST_F(ScrollingTest, TheTopNumberChoosesTheFirstRow) {
     const char* first_row;
     const char* status;
   };
-  for (const Case& c : {Case{30, "ligne 30", "    30/    60"}, Case{60, "ligne 60", "    60/    60"},
-                        Case{61, "ligne 1", "     1/    60"}}) {
+  for (const Case& c :
+       {Case{30, "ligne 30", "    30/    60"}, Case{60, "ligne 60", "    60/    60"},
+        Case{61, "ligne 1", "     1/    60"}}) {
     file_ = std::make_unique<TempFile>(
         BuildDocument(MzImage(512), {{.name = "Sommaire", .text = Numbered(60)}}));
     OpenFixture("", file_->path());
@@ -103,6 +117,39 @@ TEST_F(ScrollingTest, TheTopNumberChoosesTheFirstRow) {
     ShowStatus(Page.cursor_number, Page.line_count);
     EXPECT_EQ(Row(kTop), Padded(c.first_row)) << c.top;
     EXPECT_EQ(Status(), c.status) << c.top;
+    pc::reset_machine();
+  }
+}
+
+// A chapter of several blocks shows its first window before the rest is read; the screen it
+// ends with is the one a whole load gives, whatever line the window starts at.
+TEST_F(ScrollingTest, ALongChapterOpensAtItsTopNumber) {
+  struct Case {
+    uint32_t top;
+    const char* first_row;
+    const char* last_row;
+    const char* status;
+  };
+  const int kLines = 30000;  // about 360 KB: the first window is drawn before the end is read
+  file_ = std::make_unique<TempFile>(
+      BuildDocument(MzImage(512), {{.name = "Sommaire", .text = Numbered(kLines)}}));
+  for (const Case& c : {Case{1, "ligne 1", "ligne 21", "     1/ 30000"},
+                        // Lines 11840-11849 end the first block: drawing reads them back.
+                        Case{11840, "ligne 11840", "ligne 11860", " 11840/ 30000"},
+                        Case{20000, "ligne 20000", "ligne 20020", " 20000/ 30000"},
+                        Case{29990, "ligne 29990", "", " 29990/ 30000"},
+                        Case{30001, "ligne 1", "ligne 21", "     1/ 30000"}}) {
+    OpenFixture("", file_->path());
+    uint32_t position = 0;
+    ASSERT_TRUE(FindChapter("Sommaire", false, position));
+    Page.top_number = c.top;
+    OpenChapter(position);
+    ShowStatus(Page.cursor_number, Page.line_count);
+    EXPECT_EQ(Row(kTop), Padded(c.first_row)) << c.top;
+    EXPECT_EQ(Row(kBottom), Padded(c.last_row)) << c.top;
+    EXPECT_EQ(Status(), c.status) << c.top;
+    EXPECT_STREQ(ReadLine(kLines).c_str(), "ligne 30000") << c.top;
+    EXPECT_STREQ(ReadLine(1).c_str(), "ligne 1") << c.top;
     pc::reset_machine();
   }
 }

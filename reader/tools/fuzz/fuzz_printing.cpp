@@ -3,8 +3,6 @@
 // a printer that takes part of a record, or a key pressed, ends it where asked.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -54,11 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // comes up short and at which a key is pressed (0: never).
   const uint8_t open = data[0], close = data[1], short_at = data[2], stop_at = data[3];
   const std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
-  // The text becomes the page as a load leaves it: stored scrambled, lines cut at CR or at
-  // the longest line, then the end line.
+  // The page as the reader reads a chapter: the bytes stored scrambled, cut into lines by
+  // CR and at 220 characters.
   std::string stored(text);
-  stored += static_cast<char>(kEndLineMark);
-  stored += '\r';
   for (char& c : stored) c = static_cast<char>(c ^ kTextKey);
   FreePage();
   InitPage();
@@ -79,7 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const PrintEnd end = WritePrintout(printout, sink);
     if (end == PrintEnd::short_write && sink.records_ != short_at) __builtin_trap();
     if (end == PrintEnd::interrupted && sink.records_ != stop_at) __builtin_trap();
-    // Every line gets a record, and each page adds a header and a rule (an empty page has one).
+    // Every line gets a record, and each page adds a header and a rule; a page without lines
+    // prints one page all the same.
     const unsigned pages = lines == 0 ? 1 : (lines + 62) / 63;
     if (end == PrintEnd::done && sink.records_ != lines + 2 * pages) __builtin_trap();
   }
