@@ -9,6 +9,7 @@
 
 #include "dates/CALENDE.hpp"
 #include "pc/console.hpp"
+#include "pc/machine.hpp"
 
 namespace {
 
@@ -85,6 +86,8 @@ bool run_series(int& answer) {
 }  // namespace
 
 int main() {
+  pc::console::check_output_at_exit("dates");
+  pc::machine().check_settings();  // a bad PC_* value stops the program before any output
   std::fputs("\n\n", stdout);
   std::fputs("Petit exemple de l'utilisation des routines de dates\n", stdout);
   std::fputs("****************************************************\n\n", stdout);

@@ -2,10 +2,12 @@
 #include <cstdio>
 
 #include "fdivtest/P5TEST.hpp"
+#include "pc/console.hpp"
 #include "pc/machine.hpp"
 
 int main() {
-  pc::machine();  // a bad PC_FPU stops the program here, before any output
+  pc::console::check_output_at_exit("fdivtest");
+  pc::machine().check_settings();  // a bad PC_* value stops the program before any output
   RunP5Test(stdout, [](double dividend, double divisor) {
     return pc::machine().fpu.divide(dividend, divisor);
   });

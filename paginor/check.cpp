@@ -1,5 +1,6 @@
 #include "paginor/check.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "paginor/notation.hpp"
@@ -43,6 +44,7 @@ class Checker {
           "no chapter \"Sommaire\": the reader needs it and ends at once without it");
     }
     for (const Chapter& c : doc_.chapters) chapter(c);
+    script_cycles();
     return std::move(out_);
   }
 
@@ -211,6 +213,80 @@ class Checker {
         default:
           break;
       }
+    }
+  }
+
+  // Where a script chapter leads when it reads no key on the way: the chapter its first BOUTON
+  // calls, when that is a script chapter too (or itself, for a "Sommaire" that calls nothing). A
+  // PAUSE, an error box, a program or BREAKON before it hears the keyboard, so the chain stops
+  // there.
+  struct Hop {
+    const Chapter* to = nullptr;
+    Location at;  // the BOUTON line
+  };
+  Hop silent_hop(const Chapter& c) const {
+    if (c.settings.record.kind != 'E') return {};
+    for (const model::PageLine& pl : model::page_lines(area_, doc_.relative_position(c))) {
+      const std::string_view text(doc_.text_area.data() + pl.offset, pl.size);
+      const model::ScriptLine s = model::script_line(text);
+      switch (s.action) {
+        case model::ScriptAction::kError:
+        case model::ScriptAction::kProgram:
+          return {};
+        case model::ScriptAction::kCommand:
+          if (s.word == "PAUSE" || s.word == "BREAKON") return {};
+          break;
+        case model::ScriptAction::kLink: {
+          const Chapter* to = doc_.find(s.target);
+          if (!to || to->settings.record.kind != 'E') return {};
+          uint32_t first = 0;
+          while (first < text.size() && text[first] == ' ') ++first;
+          return {to, doc_.locate(pl.offset + first)};
+        }
+        default:
+          break;
+      }
+    }
+    // A script that calls nothing goes back; with an empty history back from "Sommaire" is
+    // "Sommaire" again.
+    if (c.settings.record.name == name_of("Sommaire")) return {&c, c.heading};
+    return {};
+  }
+
+  // Script chapters that lead to each other round a cycle without reading a key: the reader goes
+  // round at once and only Esc or Alt-X get out. Said once per cycle, at its first chapter.
+  void script_cycles() {
+    const size_t n = doc_.chapters.size();
+    std::vector<Hop> hops(n);
+    for (size_t i = 0; i < n; ++i) hops[i] = silent_hop(doc_.chapters[i]);
+    auto index = [&](const Chapter* c) { return static_cast<size_t>(c - doc_.chapters.data()); };
+    // 0 not seen, 1 on the walk in progress, 2 done.
+    std::vector<uint8_t> state(n, 0);
+    for (size_t start = 0; start < n; ++start) {
+      std::vector<size_t> walk;
+      size_t i = start;
+      while (state[i] == 0) {
+        state[i] = 1;
+        walk.push_back(i);
+        if (!hops[i].to) break;
+        i = index(hops[i].to);
+      }
+      if (state[i] == 1 && hops[i].to) {
+        // i is on this walk and leads on: the walk from i is a cycle.
+        const auto from = std::find(walk.begin(), walk.end(), i);
+        const size_t first = *std::min_element(from, walk.end());
+        std::string names;
+        size_t k = first;
+        do {
+          names += "\"" + shown(doc_.chapters[k].settings.record.name) + "\" -> ";
+          k = index(hops[k].to);
+        } while (k != first);
+        names += "\"" + shown(doc_.chapters[first].settings.record.name) + "\"";
+        add(hops[first].at, Severity::kWarning,
+            "script chapters that lead to each other and read no key: " + names +
+                "; the reader goes round them at once until Esc or Alt-X");
+      }
+      for (size_t w : walk) state[w] = 2;
     }
   }
 

@@ -11,7 +11,7 @@ namespace paginor {
 // The problems of a compiled document beyond those of compile(): a missing "Sommaire", buttons
 // and BOUTON lines that name no chapter, backgrounds without their "Fond" chapter, script lines the
 // interpreter rejects (program lines are noted), lines the reader would split, lines wider than
-// the 132-cell page.
+// the 132-cell page, script chapters that call each other round a cycle without reading a key.
 std::vector<Diagnostic> check(const Document& doc);
 
 }  // namespace paginor

@@ -26,9 +26,15 @@ bool ends_with(const std::string& s, std::string_view tail) {
 
 namespace {
 
-// Reads the whole file into a vector or a string; an error text, empty on success.
+// A file that is not a regular one (a pipe, a device) has no size to go by: it is read up to
+// this much, so that /dev/zero or an endless pipe cannot eat the memory.
+constexpr size_t kMaxStreamBytes = size_t{256} << 20;
+
+// Reads the whole file into a vector or a string; an error text, empty on success. With
+// max_line, a line (up to LF) longer than that is an error naming its number, and reading
+// stops there.
 template <typename Buffer>
-std::string read_all(const std::string& path, Buffer& out) {
+std::string read_all(const std::string& path, Buffer& out, size_t max_line = 0) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return system_error(path);
   struct stat st {};
@@ -42,10 +48,17 @@ std::string read_all(const std::string& path, Buffer& out) {
     return path + ": is a directory";
   }
   std::string error;
+  const bool regular = S_ISREG(st.st_mode);
   // A regular file is read at its size; a device or pipe in growing steps.
-  out.resize(S_ISREG(st.st_mode) ? static_cast<size_t>(st.st_size) + 1 : 4096);
+  out.resize(regular ? static_cast<size_t>(st.st_size) + 1 : 4096);
   size_t done = 0;
+  size_t line = 1, line_start = 0;
   while (true) {
+    if (!regular && done >= kMaxStreamBytes) {
+      error = path + ": more than " + std::to_string(kMaxStreamBytes >> 20) +
+              " MiB from a file that is not a regular one; no document is that large";
+      break;
+    }
     if (done == out.size()) out.resize(out.size() * 2);
     const ssize_t n = ::read(fd, out.data() + done, out.size() - done);
     if (n < 0) {
@@ -54,6 +67,22 @@ std::string read_all(const std::string& path, Buffer& out) {
       break;
     }
     if (n == 0) break;
+    if (max_line > 0) {
+      bool too_long = false;
+      for (size_t i = done; i < done + static_cast<size_t>(n) && !too_long; ++i) {
+        if (out[i] != '\n') continue;
+        too_long = i - line_start > max_line;
+        if (!too_long) {
+          ++line;
+          line_start = i + 1;
+        }
+      }
+      if (too_long || done + static_cast<size_t>(n) - line_start > max_line) {
+        error = path + ":" + std::to_string(line) + ": a line longer than " +
+                std::to_string(max_line) + " bytes: no source line is that long";
+        break;
+      }
+    }
     done += static_cast<size_t>(n);
   }
   out.resize(done);
@@ -90,7 +119,7 @@ Sources read_sources(const std::vector<std::string>& paths) {
     }
     for (const std::string& name : names) {
       SourceFile file{name, {}};
-      if (std::string e = read_all(name, file.text); !e.empty()) {
+      if (std::string e = read_all(name, file.text, kMaxSourceLine); !e.empty()) {
         out.errors.push_back(std::move(e));
         continue;
       }
@@ -197,6 +226,33 @@ std::string write_scrambled_tail(const std::string& path,
 std::string write(const std::string& path, std::span<const std::span<const uint8_t>> pieces,
                   unsigned mode) {
   return write_scrambled_tail(path, pieces, {}, mode);
+}
+
+std::string check_output(const std::string& output, const std::vector<std::string>& sources,
+                         const std::string& reader) {
+  struct stat out {};
+  if (::lstat(output.c_str(), &out) != 0) {
+    if (errno == ENOENT) return {};
+    return system_error(output);
+  }
+  if (!S_ISREG(out.st_mode)) {
+    const char* what = S_ISLNK(out.st_mode)    ? "a symbolic link"
+                       : S_ISDIR(out.st_mode)  ? "a directory"
+                       : S_ISFIFO(out.st_mode) ? "a FIFO"
+                       : S_ISSOCK(out.st_mode) ? "a socket"
+                                               : "a device";
+    return output + ": is " + std::string(what) +
+           ", not a regular file: the output is only ever a new file or one written before";
+  }
+  const auto same = [&](const std::string& path) {
+    struct stat in {};
+    return ::stat(path.c_str(), &in) == 0 && in.st_dev == out.st_dev && in.st_ino == out.st_ino;
+  };
+  if (same(reader)) return output + ": is the reader given with --reader, which it would replace";
+  for (const std::string& source : sources) {
+    if (same(source)) return output + ": is the source " + source + ", which it would replace";
+  }
+  return {};
 }
 
 unsigned mode_of(const std::string& path) {

@@ -228,6 +228,11 @@ int bind_sources(const std::vector<std::string>& args) {
     }
   }
   const paginor::Document& doc = c.result.document;
+  if (const std::string e = paginor::files::check_output(o.output, paths_of(doc.files), o.reader);
+      !e.empty()) {
+    std::fprintf(stderr, "paginor: error: %s; nothing bound\n", e.c_str());
+    return kInputError;
+  }
   const auto head = paginor::document_head(doc, length);
   if (!head) {
     std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");

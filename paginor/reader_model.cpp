@@ -323,6 +323,11 @@ ScriptLine script_line(std::string_view stored) {
   } else {
     out.program = line;
   }
+  if (line.starts_with('*')) {
+    // The command processor gets all the line after the star (and one blank after it).
+    out.arguments = line.substr(line.size() > 1 && line[1] == ' ' ? 2 : 1);
+    out.program.resize(1);  // the star alone
+  }
   out.action = ScriptAction::kProgram;
   return out;
 }

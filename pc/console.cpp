@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace pc::console {
 namespace {
@@ -115,6 +117,35 @@ bool read_long(long& value) {
 long clock_ticks() {
   const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_time;
   return static_cast<long>(elapsed.count() * kClockTicksPerSecond);
+}
+
+namespace {
+
+const char* output_owner = "";
+
+// Runs last of the exit handlers (it is registered first), when the program's own output is
+// all written: the flush is the last chance to see it lost.
+void check_output() {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return;
+  const int error = errno;
+  if (error != 0) {
+    std::fprintf(stderr, "%s: write error on standard output: %s\n", output_owner,
+                 std::strerror(error));
+  } else {
+    std::fprintf(stderr, "%s: write error on standard output\n", output_owner);
+  }
+  std::fflush(stderr);
+  _exit(1);
+}
+
+}  // namespace
+
+void check_output_at_exit(const char* program) {
+  output_owner = program;
+  static const bool registered = std::atexit(check_output) == 0;
+  (void)registered;
 }
 
 }  // namespace pc::console

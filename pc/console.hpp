@@ -32,6 +32,11 @@ void flush_input();
 bool read_int(int& value);
 bool read_long(long& value);
 
+// Makes the end of the program check its standard output: when something written there was
+// lost (a full disk, say), the program says so on standard error, naming itself, and ends with
+// status 1 whatever it would have ended with, as standard tools do. Called first in main.
+void check_output_at_exit(const char* program);
+
 // clock(): processor time in clock ticks of 18.2 a second since the program started.
 constexpr double kClockTicksPerSecond = 18.2;
 long clock_ticks();

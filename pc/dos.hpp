@@ -27,6 +27,7 @@ enum class DosError : uint16_t {
   bad_environment = 10,
   bad_format = 11,
   invalid_access = 12,
+  write_fault = 29,
   disk_full = 39,  // reported by the programs, not by DOS itself
 };
 

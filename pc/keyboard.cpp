@@ -18,7 +18,10 @@ std::optional<BiosKey> Keyboard::peek() const {
 
 std::optional<BiosKey> Keyboard::take() {
   auto key = peek();
-  if (key) head_ = (head_ + 1) % static_cast<int>(ring_.size());
+  if (key) {
+    head_ = (head_ + 1) % static_cast<int>(ring_.size());
+    ++taken_count_;
+  }
   return key;
 }
 

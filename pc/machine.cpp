@@ -5,7 +5,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "pc/settings.hpp"
 #include "pc/snapshot.hpp"
@@ -48,54 +51,76 @@ void Machine::attach_host(std::unique_ptr<Host> host) {
   mouse.set_installed(host_ && host_->has_mouse());
 }
 
-void Machine::boot(HostOpener open_host, bool graphics) {
+namespace {
+
+// The settings that shape the machine at boot, read and checked in one place.
+struct BootSettings {
+  std::optional<std::pair<uint8_t, uint8_t>> dos_version;
+  Display display = Display::terminal;
+  bool display_named = false;  // PC_DISPLAY says which
+  bool mouse_wanted = true;
+  std::optional<unsigned long> start_mode;
+  std::optional<std::string> snapshot;
+};
+
+BootSettings read_boot_settings(bool graphics) {
+  BootSettings b;
   if (const auto version = setting("PC_DOS_VERSION")) {
     unsigned major = 0, minor = 0;
     char extra = 0;
     if (std::sscanf(version->c_str(), "%u.%2u%c", &major, &minor, &extra) != 2 || major > 255 ||
         version->find('.') == std::string::npos || version->size() - version->find('.') != 3)
       bad_setting("PC_DOS_VERSION", *version, "M.mm, e.g. 3.30");
-    dos.set_version(static_cast<uint8_t>(major), static_cast<uint8_t>(minor));
+    b.dos_version = {static_cast<uint8_t>(major), static_cast<uint8_t>(minor)};
   }
   const auto display = setting("PC_DISPLAY");
-  graphics_program_ = graphics;
-  display_named_ = display.has_value();
+  b.display_named = display.has_value();
   if (!display) {
-    display_ = Display::terminal;
+    b.display = Display::terminal;
     if (graphics && (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")))
-      display_ = Display::window;
+      b.display = Display::window;
   } else if (*display == "terminal") {
-    display_ = Display::terminal;
+    b.display = Display::terminal;
   } else if (*display == "window") {
-    display_ = Display::window;
+    b.display = Display::window;
   } else if (*display == "headless") {
-    display_ = Display::headless;
+    b.display = Display::headless;
   } else {
     bad_setting("PC_DISPLAY", *display, "terminal, window or headless");
   }
-  bool mouse_wanted = true;
   if (const auto m = setting("PC_MOUSE")) {
-    if (*m == "on")
-      mouse_wanted = true;
-    else if (*m == "off")
-      mouse_wanted = false;
-    else
-      bad_setting("PC_MOUSE", *m, "on or off");
+    if (*m != "on" && *m != "off") bad_setting("PC_MOUSE", *m, "on or off");
+    b.mouse_wanted = *m == "on";
   }
-  std::optional<unsigned long> start_mode;
   if (setting("PC_VIDEO_MODE")) {
     const unsigned long mode = setting_number("PC_VIDEO_MODE", 3, 0, 0x13);
     if (!(mode <= 3 || mode == 7 || mode == 0x13)) {
       bad_setting("PC_VIDEO_MODE", *setting("PC_VIDEO_MODE"),
                   "a BIOS text mode 0-3 or 7, or 13h as 19");
     }
-    start_mode = mode;
+    b.start_mode = mode;
   }
   if (auto snapshot = setting("PC_SNAPSHOT")) {
     if (!snapshot_format_known(*snapshot))
       bad_setting("PC_SNAPSHOT", *snapshot, "a path ending in .bin, .txt or .png");
-    snapshot_path_ = *snapshot;
+    b.snapshot = *snapshot;
   }
+  return b;
+}
+
+}  // namespace
+
+void Machine::check_settings() { read_boot_settings(false); }
+
+void Machine::boot(HostOpener open_host, bool graphics) {
+  const BootSettings b = read_boot_settings(graphics);
+  if (b.dos_version) dos.set_version(b.dos_version->first, b.dos_version->second);
+  display_ = b.display;
+  graphics_program_ = graphics;
+  display_named_ = b.display_named;
+  const bool mouse_wanted = b.mouse_wanted;
+  std::optional<unsigned long> start_mode = b.start_mode;
+  if (b.snapshot) snapshot_path_ = *b.snapshot;
 
   bool mono = false;
   std::unique_ptr<Host> host = open_host(*this, display_, &mono);

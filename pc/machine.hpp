@@ -95,6 +95,10 @@ class Machine {
   // graphics modes, for which the default display is a window. A bad setting ends the program
   // with status 2.
   void boot(HostOpener open_host, bool graphics = false);
+  // Checks the settings boot reads (display, DOS version, mouse, video mode, snapshot) without
+  // booting, as a bad one would stop boot: for the console programs, which never boot but run
+  // on the same machine. The machine's own (XMS, FPU) are checked as it is made.
+  void check_settings();
   // Tests and tools: use this host (the machine takes it).
   void attach_host(std::unique_ptr<Host> host);
   Host* host() { return host_.get(); }

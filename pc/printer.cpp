@@ -1,6 +1,7 @@
 #include "pc/printer.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 
 #include "pc/cp437.hpp"
@@ -113,13 +115,17 @@ DosResult Printer::open() { return open(printer_target(setting("PC_PRINTER"))); 
 
 DosResult Printer::open(const PrinterTarget& target) {
   if (is_open()) static_cast<void>(close());  // the new target replaces the old one anyway
+  given_up_ = false;
   as_text_ = target.as_text;
   pending_cr_ = false;
   switch (target.kind) {
     case PrinterTarget::Kind::not_ready:
       return DosResult{DosError::file_not_found, 0};
     case PrinterTarget::Kind::file: {
-      const int fd = ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+      // Without a wait: a FIFO nobody reads is not ready, and a device that is busy takes its
+      // bytes as write() finds room.
+      const int fd =
+          ::open(target.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK, 0666);
       if (fd < 0) return from_errno();
       fd_ = fd;
       return DosResult{};
@@ -146,7 +152,10 @@ DosResult Printer::open(const PrinterTarget& target) {
   sigaddset(&pipe_only, SIGPIPE);
   posix_spawnattr_setsigmask(&attributes, &none);
   posix_spawnattr_setsigdefault(&attributes, &pipe_only);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  // A process group of its own, so that ending a stuck command ends what it started too.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::vector<char*> argv;
   for (const auto& a : target.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -160,9 +169,37 @@ DosResult Printer::open(const PrinterTarget& target) {
     ::close(ends[1]);
     return DosResult{dos_error_from_errno(err), 0};
   }
+  // The program's end of the pipe never blocks: write() waits for room in poll() steps, where a
+  // key or a stalled command can end it.
+  ::fcntl(ends[1], F_SETFL, ::fcntl(ends[1], F_GETFL) | O_NONBLOCK);
   fd_ = ends[1];
   child_ = pid;
   return DosResult{};
+}
+
+bool Printer::wait_step(int fd, short events) {
+  if (interrupt && interrupt()) {
+    give_up();
+    return false;
+  }
+  if (std::chrono::steady_clock::now() - last_progress_ > stall_limit) {
+    give_up();
+    return false;
+  }
+  pollfd p{fd, events, 0};
+  if (fd >= 0) {
+    ::poll(&p, 1, kStepMs);
+  } else {
+    const timespec step = {0, kStepMs * 1000000L};
+    ::nanosleep(&step, nullptr);
+  }
+  return true;
+}
+
+void Printer::give_up() {
+  given_up_ = true;
+  given_up_at_ = std::chrono::steady_clock::now();
+  if (child_ > 0) ::kill(-child_, SIGTERM);
 }
 
 DosResult Printer::write(const void* buffer, uint32_t count) {
@@ -178,19 +215,27 @@ DosResult Printer::write(const void* buffer, uint32_t count) {
 DosResult Printer::write_bytes(const void* buffer, uint32_t count) {
   note_work();
   if (!is_open()) return DosResult{DosError::invalid_handle, 0};
+  if (given_up_) return DosResult{DosError::write_fault, 0};
   SigpipeGuard guard;
   uint32_t done = 0;
+  last_progress_ = std::chrono::steady_clock::now();
   while (done < count) {
     const ssize_t n = ::write(fd_, static_cast<const char*>(buffer) + done, count - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        if (wait_step(fd_, POLLOUT)) continue;
+        break;
+      }
       if (errno == EPIPE) guard.pipe_broke();
       if (done > 0) break;
       return from_errno();
     }
     if (n == 0) break;
     done += static_cast<uint32_t>(n);
+    last_progress_ = std::chrono::steady_clock::now();
   }
+  if (done == 0 && count > 0) return DosResult{DosError::write_fault, 0};
   return DosResult{DosError::none, done};
 }
 
@@ -202,15 +247,34 @@ DosResult Printer::close() {
   ::close(fd_);
   fd_ = -1;
   if (child_ < 0) return DosResult{};
+  // The command has its time to finish (lp hands the job on); a key or the stall limit ends
+  // it: asked to end first, then killed if it does not, and reaped either way.
+  last_progress_ = std::chrono::steady_clock::now();
   int status = 0;
-  pid_t waited;
-  do {
-    waited = ::waitpid(child_, &status, 0);
-  } while (waited < 0 && errno == EINTR);
-  child_ = -1;
-  if (waited < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    return DosResult{DosError::access_denied, 0};
+  bool ended = false, killed = false;
+  for (;;) {
+    const pid_t waited = ::waitpid(child_, &status, WNOHANG);
+    if (waited == child_) {
+      ended = true;
+      break;
+    }
+    if (waited < 0 && errno == EINTR) continue;
+    if (waited < 0) break;
+    if (!given_up_) {
+      wait_step(-1, 0);
+      continue;
+    }
+    if (!killed && std::chrono::steady_clock::now() - given_up_at_ > kKillGrace) {
+      ::kill(-child_, SIGKILL);
+      killed = true;
+    }
+    const timespec step = {0, kStepMs * 1000000L};
+    ::nanosleep(&step, nullptr);
   }
+  child_ = -1;
+  const bool failed = given_up_ || !ended || !WIFEXITED(status) || WEXITSTATUS(status) != 0;
+  given_up_ = false;
+  if (failed) return DosResult{DosError::access_denied, 0};
   return DosResult{};
 }
 

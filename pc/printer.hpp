@@ -12,11 +12,17 @@
 // The printer is "not ready" when the file cannot be opened or the command cannot be started
 // (no lp, for instance): open() then fails. A command that stops reading makes writes come up
 // short, and one that ends with a failure makes close() fail.
+// Nothing here blocks the program: a write waits for room in short steps, and close() for the
+// command to end. Between the steps `interrupt` is asked (the reader asks for a key), and a
+// printer that takes nothing for stall_limit (10 s) is given up; either way the write comes up
+// short, the command is ended (SIGTERM, then SIGKILL) and reaped, and close() fails.
 #pragma once
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,16 +69,28 @@ class Printer {
   // the command stopped reading; an error only when nothing at all could be written.
   DosResult write(const void* buffer, uint32_t count);
   // Ends the job: closes the stream and waits for the command. Fails when the command ended
-  // with a non-zero status or a signal.
+  // with a non-zero status or a signal, or was given up.
   DosResult close();
 
+  // Asked while a write or close() waits: true ends the job as a stall does.
+  std::function<bool()> interrupt;
+  std::chrono::steady_clock::duration stall_limit = std::chrono::seconds(10);
+
  private:
+  static constexpr int kStepMs = 20;
+  static constexpr auto kKillGrace = std::chrono::seconds(1);
   DosResult write_bytes(const void* buffer, uint32_t count);
+  // One step of a wait: false when the job is to be given up (a key, or the stall limit).
+  bool wait_step(int fd, short events);
+  void give_up();
 
   int fd_ = -1;
   pid_t child_ = -1;
   bool as_text_ = false;
   bool pending_cr_ = false;
+  bool given_up_ = false;
+  std::chrono::steady_clock::time_point last_progress_{};
+  std::chrono::steady_clock::time_point given_up_at_{};
 };
 
 }  // namespace pc

@@ -41,6 +41,8 @@ void store_move(const XMSMoveStruct& move) { pc::machine().memory.write(kMove, m
 }  // namespace
 
 int main() {
+  pc::console::check_output_at_exit("xmsdemo");
+  pc::machine().check_settings();  // a bad PC_* value stops the program before any output
   pc::Memory& memory = pc::machine().memory;
   memory.fill(pc::Memory::linear(kText), kBufferSize, 0);
   memory.write(kText, std::span(reinterpret_cast<const uint8_t*>(kSample), sizeof kSample - 1));

@@ -1,10 +1,14 @@
 #include "pc/hosts/headless.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 #include "pc/cp437.hpp"
 #include "pc/machine.hpp"
@@ -16,7 +20,8 @@ namespace {
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -66,7 +71,8 @@ std::optional<std::vector<Event>> parse_events(std::string_view text, std::strin
     ev.line = line_no;
     const size_t sp = line.find_first_of(" \t");
     const std::string_view verb = line.substr(0, sp);
-    const std::string_view rest = sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
+    const std::string_view rest =
+        sp == std::string_view::npos ? std::string_view{} : line.substr(sp + 1);
     const auto args = words(rest);
     if (verb == "key") {
       if (args.size() != 1) return fail("key takes one key name");
@@ -93,13 +99,17 @@ std::optional<std::vector<Event>> parse_events(std::string_view text, std::strin
       if (!parse_int(args[0], 0, 32767, &ev.x) || !parse_int(args[1], 0, 32767, &ev.y))
         return fail("bad mouse position");
       for (size_t i = 2; i < args.size(); ++i) {
-        if (args[i] == "left") ev.buttons |= 1;
-        else if (args[i] == "right") ev.buttons |= 2;
-        else return fail("mouse buttons are left and right");
+        if (args[i] == "left")
+          ev.buttons |= 1;
+        else if (args[i] == "right")
+          ev.buttons |= 2;
+        else
+          return fail("mouse buttons are left and right");
       }
     } else if (verb == "wait") {
       int n = 0;
-      if (args.size() != 1 || !parse_int(args[0], 0, 1 << 30, &n)) return fail("wait takes a number of ticks");
+      if (args.size() != 1 || !parse_int(args[0], 0, 1 << 30, &n))
+        return fail("wait takes a number of ticks");
       ev.kind = Event::Kind::wait;
       ev.ticks = static_cast<uint32_t>(n);
     } else if (verb == "snap") {
@@ -129,6 +139,8 @@ uint64_t HeadlessHost::now_ns() { return clock_ticks_ * kTickNs; }
 void HeadlessHost::take_events(Machine& m) {
   while (next_ < events_.size() && due_tick_ <= clock_ticks_) {
     const Event& ev = events_[next_];
+    last_event_tick_ = clock_ticks_;
+    polls_since_wait_ = 0;
     switch (ev.kind) {
       case Event::Kind::snap:
         if (!write_snapshot(m, ev.text))
@@ -163,6 +175,12 @@ void HeadlessHost::take_events(Machine& m) {
 }
 
 void HeadlessHost::poll(Machine& m, PollKind kind) {
+  // A program busy between its polls never blocks; one that only repeats what a held button
+  // asks (following a link, loading a chapter) would so run for ever when no event is left.
+  if (!events_left() && ++polls_since_wait_ > polls_after_last_event) {
+    polls_since_wait_ = 0;
+    on_starved(m);
+  }
   if (kind == PollKind::keyboard && !m.keyboard.empty()) return;
   if (kind == PollKind::mouse && mouse_unseen_) {
     // A mouse event taken by a keyboard poll is seen by one mouse read before the next is
@@ -172,12 +190,18 @@ void HeadlessHost::poll(Machine& m, PollKind kind) {
   }
   const size_t before = next_;
   take_events(m);
-  if (kind == PollKind::keyboard && next_ != before && events_[next_ - 1].kind == Event::Kind::mouse)
+  if (kind == PollKind::keyboard && next_ != before &&
+      events_[next_ - 1].kind == Event::Kind::mouse)
     mouse_unseen_ = true;
 }
 
 void HeadlessHost::wait(Machine& m, uint64_t deadline_ns, WaitKind kind) {
-  if (kind == WaitKind::input && !events_left()) on_starved(m);
+  polls_since_wait_ = 0;
+  if (!events_left() &&
+      (kind == WaitKind::input || clock_ticks_ - last_event_tick_ >= ticks_after_last_event)) {
+    on_starved(m);
+    last_event_tick_ = clock_ticks_;
+  }
   const uint64_t deadline_tick = (deadline_ns + kTickNs - 1) / kTickNs;
   clock_ticks_ = std::max(clock_ticks_ + 1, deadline_tick);
 }
@@ -189,15 +213,61 @@ std::unique_ptr<HeadlessHost> make_headless_host(std::string_view events_text, b
   return std::make_unique<HeadlessHost>(std::move(*events), mouse);
 }
 
+namespace {
+
+// Reads an events file whole. A directory is a bad setting; a device or a pipe is read like a
+// file, within kMaxEventsBytes and kMaxEventLine, so /dev/zero cannot eat the memory.
+std::string read_events_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) bad_setting("PC_EVENTS", path, "a readable events file");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    bad_setting("PC_EVENTS", path, "a readable events file, not a directory");
+  }
+  const auto fail = [&](const std::string& why) {
+    ::close(fd);
+    std::fprintf(stderr, "PC_EVENTS=%s: %s\n", path.c_str(), why.c_str());
+    std::exit(kExitBadSetting);
+  };
+  std::string text;
+  size_t line = 1, line_start = 0;
+  char chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail(std::strerror(errno));
+    }
+    if (n == 0) break;
+    if (text.size() + static_cast<size_t>(n) > kMaxEventsBytes) {
+      fail("more than " + std::to_string(kMaxEventsBytes >> 20) +
+           " MiB: no events file is that large");
+    }
+    const size_t from = text.size();
+    text.append(chunk, static_cast<size_t>(n));
+    for (size_t i = from; i <= text.size(); ++i) {
+      const bool ends = i < text.size() && text[i] == '\n';
+      if (!ends && i < text.size()) continue;
+      if (i - line_start > kMaxEventLine) {
+        fail("line " + std::to_string(line) + ": longer than " + std::to_string(kMaxEventLine) +
+             " bytes: no event line is that long");
+      }
+      if (ends) {
+        ++line;
+        line_start = i + 1;
+      }
+    }
+  }
+  ::close(fd);
+  return text;
+}
+
+}  // namespace
+
 std::unique_ptr<Host> make_headless_host_from_file(const std::string& path) {
   std::string text;
-  if (!path.empty()) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) bad_setting("PC_EVENTS", path, "a readable events file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
-  }
+  if (!path.empty()) text = read_events_file(path);
   std::string error;
   auto events = parse_events(text, &error);
   if (!events) {

@@ -1,11 +1,13 @@
 #include "reader/core/MEMV.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "docformat/docformat.hpp"
+#include "pc/cp437.hpp"
 #include "pc/exe_image.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
@@ -262,32 +264,48 @@ void RunReader() {
   SetPointerVisible(false);
 }
 
+namespace {
+
+// A fatal box that nobody can see (no terminal, no window) is written to standard error too,
+// each line of it in UTF-8 with the program's name in front.
+void TellFatalError(const std::vector<std::string>& lines) {
+  if (pc::machine().display() != pc::Display::headless) return;
+  for (const std::string& line : lines) {
+    std::fprintf(stderr, "volumina: %s\n", pc::cp437::to_utf8(line).c_str());
+  }
+}
+
+}  // namespace
+
 void FatalError(int code) {
+  std::vector<std::string> lines;
   if (code == 100) {
+    lines = {"Version de DOS inf\x82rieure \x85 la 3.00.", "Pour faire fonctionner correctement",
+             "ce programme avec ce DOS, veuillez", "le renommer en VOLUMINA.EXE."};
     DrawFrame({.top = 10, .left = 20, .height = 8, .width = 40});
-    WriteString("Version de DOS inf\x82rieure \x85 la 3.00.", 12, 24, 0x70);
-    WriteString("Pour faire fonctionner correctement", 13, 24, 0x70);
-    WriteString("ce programme avec ce DOS, veuillez", 14, 24, 0x70);
-    WriteString("le renommer en VOLUMINA.EXE.", 15, 24, 0x70);
+    for (size_t i = 0; i < lines.size(); ++i) {
+      WriteString(lines[i], 12 + static_cast<int>(i), 24, 0x70);
+    }
   } else if (code == 101) {
     // The message keeps the 65-character cut of the DOS file-name variable it was built in.
     std::string text = std::string(" Fichier :") + ProgramFileName.data() + " Non-Trouv\x82!!!";
     if (text.size() > 65) text.resize(65);
+    lines = {text.substr(1)};
     MessageBox(text, 'H');
   } else {
-    DrawFrame({.top = 6, .left = 8, .height = 9, .width = 64});
-    WriteString(
+    lines = {
         "Attention !!!  Ce fichier a \x82t\x82 alt\x82r\x82, il ne peut s'ex\x82"
         "cuter",
-        8, 9, 0x70);
-    WriteString("correctement.  Une  compression  du  fichier  \x85  l'aide  d'un", 9, 9, 0x70);
-    WriteString(
+        "correctement.  Une  compression  du  fichier  \x85  l'aide  d'un",
         "compacteur  d'ex\x82"
         "cutables  peut en  \x88tre  la cause. Dans tous",
-        10, 9, 0x70);
-    WriteString("les cas remplacer le pr\x82sent fichier par sa version originale", 11, 9, 0x70);
-    WriteString("de distribution.", 12, 9, 0x70);
+        "les cas remplacer le pr\x82sent fichier par sa version originale", "de distribution."};
+    DrawFrame({.top = 6, .left = 8, .height = 9, .width = 64});
+    for (size_t i = 0; i < lines.size(); ++i) {
+      WriteString(lines[i], 8 + static_cast<int>(i), 9, 0x70);
+    }
   }
+  TellFatalError(lines);
   WaitKeyOrClick();
   if (DocumentOpen) {
     static_cast<void>(pc::machine().dos.close(DocumentFile));  // only read from
@@ -762,6 +780,9 @@ After OnQuit() { return After::ask_quit; }
 
 After OnFollowLink() {
   if (Page.link_target_name[0] == 0) return After::read;
+  // Links followed one after the other with no key read (a script's, or a mouse button held
+  // over buttons that lead to each other) go at a tick each past the first few, and hear Esc.
+  if (QuitBetweenLinks()) return After::ask_quit;
   const std::string name(Page.link_target_name, strnlen(Page.link_target_name, kChapterNameLength));
   if (FindChapter(name, true, Page.link_target_position)) return EnterAndRun();
   RedrawWindow();
@@ -920,7 +941,9 @@ After RunCommand(int32_t code) {
 int32_t RunPage() {
   After next = After::read;
   if (CurrentChapter.kind == 'E') {
-    if (RunScript() != kFollowLink) return kGoBack;
+    // A script that calls no chapter goes back; that is a hop as well, which a loop of scripts
+    // (one back on itself, say) makes without reading a key.
+    if (RunScript() != kFollowLink) return QuitBetweenLinks() ? kAskQuit : kGoBack;
     next = After::follow_link;
   } else {
     PushCursor();

@@ -26,9 +26,21 @@ void RestorePointer(bool was_visible) {
   }
 }
 
+// The count of keys read at the last QuitBetweenLinks, and how many hops in a row read none.
+uint64_t KeysReadAtLastLink = UINT64_MAX;
+int HopsWithoutKey = 0;
+// A chain of scripts that read no key goes this many hops at full speed; past them it is taken
+// for a loop, and each hop waits for the next tick, so it costs no processor time and a program
+// fed by a script of events sees its time pass.
+constexpr int kFreeHops = 4;
+
 }  // namespace
 
-void StartFonction() { StartTicker(); }
+void StartFonction() {
+  StartTicker();
+  KeysReadAtLastLink = UINT64_MAX;
+  HopsWithoutKey = 0;
+}
 
 void FlushKeyboard() {
   pc::Regs r;
@@ -48,6 +60,29 @@ bool KeyPressed() {
     take.set_ah(0x00);
     pc::machine().int86(0x16, take);
   }
+}
+
+bool QuitBetweenLinks() {
+  const uint64_t read = pc::machine().keyboard.taken_count();
+  if (read != KeysReadAtLastLink) {
+    KeysReadAtLastLink = read;
+    HopsWithoutKey = 0;
+    return false;
+  }
+  if (!KeyPressed()) {
+    if (++HopsWithoutKey < kFreeHops) return false;
+    // Two idle polls in a row block until the next tick or a key.
+    pc::machine().idle(pc::WaitKind::input);
+    pc::machine().idle(pc::WaitKind::input);
+    if (!KeyPressed()) return false;
+  }
+  pc::Regs take;
+  take.set_ah(0x00);
+  pc::machine().int86(0x16, take);
+  KeysReadAtLastLink = pc::machine().keyboard.taken_count();
+  HopsWithoutKey = 0;
+  constexpr uint8_t kEsc = 27, kAltXScan = 0x2D;
+  return take.al() == kEsc || (take.al() == 0 && take.ah() == kAltXScan);
 }
 
 void WaitKeyOrClick() {

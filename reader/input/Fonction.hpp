@@ -18,6 +18,13 @@ void FlushKeyboard();
 // True when a key other than Ctrl-C waits; Ctrl-C keys are taken out of the buffer, the other
 // key stays in it.
 bool KeyPressed();
+// Called before each hop from chapter to chapter (a link followed, the way back after a
+// script), so that a chain of hops that reads no key (script chapters, a mouse button held
+// over buttons) can still be left and takes no processor time: when no key was read since the last
+// call, looks at the keyboard (waiting at most a tick) and takes the key there is. True for Esc or
+// Alt-X, which ask to quit; any other key taken this way is dropped, as a script's start would
+// flush it.
+bool QuitBetweenLinks();
 // Returns when a key is pressed or a mouse button clicked (and released); the key is
 // consumed. The pointer is shown for the wait and put back as it was.
 void WaitKeyOrClick();

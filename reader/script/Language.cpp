@@ -365,7 +365,12 @@ void RunExternal(std::string_view stored) {
   arguments = arguments.substr(0, kMaxArgumentText);
 
   if (name.starts_with('*')) {
-    const std::string command_line = arguments.empty() ? "" : "/C " + std::string(arguments);
+    // The command is all the line after the star (and one blank after it): "*echo x" runs
+    // "echo x", as "* echo x" does.
+    std::string_view command = text.substr(1);
+    if (command.starts_with(' ')) command.remove_prefix(1);
+    command = command.substr(0, kMaxArgumentText);
+    const std::string command_line = command.empty() ? "" : "/C " + std::string(command);
     ShowExecResult(CommandProcessor(), command_line);
     return;
   }

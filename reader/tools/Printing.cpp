@@ -143,8 +143,10 @@ PrintEnd WritePrintout(const Printout& printout, PrintSink& sink) {
       ++line_on_page;
       if (line_on_page == kPrintedPageLength) record += form_feed;
     }
-    if (sink.Write(record) < record.size()) return PrintEnd::short_write;
+    // A record cut short by a key is an interruption, not a printing problem.
+    const size_t stored = sink.Write(record);
     if (sink.Interrupted()) return PrintEnd::interrupted;
+    if (stored < record.size()) return PrintEnd::short_write;
     // The end line after the last page line is not printed.
     if (printed >= printout.line_count && line_on_page >= kLinesBeforeText) {
       return PrintEnd::done;
@@ -164,6 +166,9 @@ class OutputSink : public PrintSink {
   bool Open(std::string_view name) {
     if (pc::is_printer_device(name)) {
       to_printer_ = true;
+      // A key pressed while the printer makes the program wait stops the job as it would
+      // between two records.
+      printer_.interrupt = [this] { return key_stopped_ = key_stopped_ || KeyPressed(); };
       return printer_.open().ok();
     }
     // Host file names are UTF-8; what the user typed is in the code page.
@@ -190,10 +195,13 @@ class OutputSink : public PrintSink {
                                       : pc::machine().dos.write(handle_, record.data(), count);
     return written.ok() ? written.value : 0;
   }
-  bool Interrupted() override { return KeyPressed(); }
+  bool Interrupted() override { return key_stopped_ || KeyPressed(); }
+  // A key ended the job while the printer made it wait.
+  bool KeyStopped() const { return key_stopped_; }
 
  private:
   bool to_printer_ = false;
+  bool key_stopped_ = false;
   pc::Printer printer_;
   uint16_t handle_ = 0;
 };
@@ -241,7 +249,7 @@ void PrintTo(std::string_view name) {
   printout.utf8 = output.to_file();
   const PrintEnd end = WritePrintout(printout, output);
   const bool closed = output.Close();
-  if (end == PrintEnd::interrupted) {
+  if (end == PrintEnd::interrupted || output.KeyStopped()) {
     FlushKeyboard();
     MessageBox("Abandon Utilisateur.", 'E');
   } else if (end == PrintEnd::short_write || !closed) {

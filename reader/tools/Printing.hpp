@@ -66,8 +66,8 @@ struct Printout {
   bool utf8 = false;  // UTF-8 text with LF line ends, not the DOS byte stream
 };
 
-// Writes the printout to *sink*; stops after a record that was not stored whole, or after the
-// record at which the sink reported an interruption.
+// Writes the printout to *sink*; stops after the record at which the sink reported an
+// interruption, or after a record that was not stored whole.
 [[nodiscard]] PrintEnd WritePrintout(const Printout& printout, PrintSink& sink);
 
 }  // namespace volumina

@@ -108,9 +108,22 @@ TEST(Check, EveryDiagnostic) {
        "\"/x y\""},
       {"script: command processor", "@@ Sommaire\n@type E\n* DIR\n",
        "note: not a command word: runs \"DIR\" through the command processor"},
+      {"script: command processor, no blank after the star", "@@ Sommaire\n@type E\n*echo x\n",
+       "note: not a command word: runs \"echo x\" through the command processor"},
       {"script: a long line is split before it runs",
        "@@ Sommaire\n@type E\nREM " + std::string(216, 'r') + "TEMPO 999\n",
        "t.pag:3:221: error: script line rejected: TEMPO value out of range"},
+      {"script calling itself", "@@ Sommaire\n[A]\n@@ A\n@type E\nCLS 7\nBOUTON A\n",
+       "t.pag:6:1: warning: script chapters that lead to each other and read no key: \"A\" -> "
+       "\"A\"; "
+       "the reader goes round them at once until Esc or Alt-X"},
+      {"script Sommaire calling nothing", "@@ Sommaire\n@type E\nCLS 7\n",
+       "t.pag:1:4: warning: script chapters that lead to each other and read no key: "
+       "\"Sommaire\" -> \"Sommaire\""},
+      {"scripts calling each other",
+       "@@ Sommaire\n[B]\n@@ A\n@type E\n  BOUTON B\n@@ B\n@type E\nBOUTON A\n",
+       "t.pag:5:3: warning: script chapters that lead to each other and read no key: \"A\" -> "
+       "\"B\" -> \"A\""},
       {"shared text, other buttons",
        "@@ Sommaire\n[A] <x\n@@ A\n@même-texte Sommaire\n@boutons < >\n",
        "error: in chapter \"A\", which shows this text: button not closed"},
@@ -120,8 +133,32 @@ TEST(Check, EveryDiagnostic) {
   }
 }
 
+TEST(Check, ScriptChainsThatReadAKeyOrLeaveAreNoCycle) {
+  const char* cases[] = {
+      "@@ A\n@type E\nPAUSE\nBOUTON A\n",
+      "@@ A\n@type E\nBREAKON\nBOUTON A\n",
+      "@@ A\n@type E\nTEMPO 999\nBOUTON A\n",
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON Sommaire\n",
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nPAUSE\nBOUTON A\n",
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nREM\n",
+  };
+  for (const char* source : cases) {
+    EXPECT_THAT(all_diagnostics(std::string(kSommaire) + source),
+                Not(HasSubstr("lead to each other")))
+        << source;
+  }
+  // A chain that runs into a cycle is said once, at the cycle.
+  const std::string chain = all_diagnostics(
+      std::string(kSommaire) +
+      "@@ A\n@type E\nBOUTON B\n@@ B\n@type E\nBOUTON C\n@@ C\n@type E\nBOUTON B\n");
+  EXPECT_THAT(chain,
+              HasSubstr("t.pag:8:1: warning: script chapters that lead to each other and read "
+                        "no key: \"B\" -> \"C\" -> \"B\""));
+  EXPECT_EQ(chain.find("lead to each other"), chain.rfind("lead to each other"));
+}
+
 TEST(Check, ButtonsAreOnlyLookedForInPages) {
-  EXPECT_EQ(all_diagnostics("@@ Sommaire\n@type E\nREM [Nulle part]\n"), "");
+  EXPECT_EQ(all_diagnostics("@@ Sommaire\n@type E\nREM [Nulle part]\nPAUSE\n"), "");
   // Lines after a page's end line are never shown, so never checked.
   EXPECT_THAT(all_diagnostics("@@ Sommaire\na\n{FE}\n[Nulle part]\n"),
               Not(HasSubstr("names no chapter")));

@@ -1,8 +1,6 @@
 // The paginor program: commands, exit statuses, files, the example issue.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-
-#include "tests/common/run_command.hpp"
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -13,6 +11,7 @@
 #include <iterator>
 
 #include "test_support.hpp"
+#include "tests/common/run_command.hpp"
 
 namespace {
 
@@ -230,6 +229,89 @@ TEST_F(Cli, BadBoundFilesAreReportedClearly) {
   EXPECT_EQ(list.status, 1);
   EXPECT_THAT(list.output, HasSubstr("lies beyond the end of the file"));
   EXPECT_THAT(list.output, HasSubstr("\"Sommaire            \""));
+}
+
+}  // namespace
+
+namespace {
+
+// bind replaces only a regular file that is none of its inputs: never a device, a FIFO, a
+// symbolic link, a directory, the reader or a source.
+TEST_F(Cli, BindRefusesOutputsItMustNotReplace) {
+  spit(dir_ / "a.pag", "@@ Sommaire\nx\n");
+  spit(dir_ / "b.pag", "@@ Suite\ny\n");
+  std::filesystem::create_directory(dir_ / "srcdir");
+  spit(dir_ / "srcdir" / "c.pag", "@@ Sommaire\nz\n");
+  ASSERT_EQ(mkfifo(at("fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink(dir_ / "a.pag", dir_ / "link");
+  std::filesystem::create_symlink(dir_ / "nowhere", dir_ / "dangling");
+  std::filesystem::create_hard_link(dir_ / "reader", dir_ / "reader-too");
+  const std::string reader_before = slurp(at("reader"));
+  struct Case {
+    std::string sources, output, message;
+  };
+  const Case cases[] = {
+      {at("a.pag"), "/dev/null", "/dev/null: is a device, not a regular file"},
+      {at("a.pag"), at("fifo"), "fifo: is a FIFO, not a regular file"},
+      {at("a.pag"), at("link"), "link: is a symbolic link, not a regular file"},
+      {at("a.pag"), at("dangling"), "dangling: is a symbolic link, not a regular file"},
+      {at("a.pag"), at("srcdir"), "srcdir: is a directory, not a regular file"},
+      {at("a.pag"), at("reader"), "reader: is the reader given with --reader"},
+      {at("a.pag"), at("reader-too"), "reader-too: is the reader given with --reader"},
+      {at("a.pag") + " " + at("b.pag"), at("b.pag"), "b.pag: is the source " + at("b.pag")},
+      {at("srcdir"), at("srcdir/c.pag"), "c.pag: is the source " + at("srcdir") + "/c.pag"},
+  };
+  for (const Case& c : cases) {
+    const Outcome bind = run("bind " + c.sources + " --reader " + at("reader") + " -o " + c.output);
+    EXPECT_EQ(bind.status, 1) << c.output;
+    EXPECT_THAT(bind.output, HasSubstr(c.message)) << c.output;
+    EXPECT_THAT(bind.output, HasSubstr("nothing bound")) << c.output;
+  }
+  struct stat st {};
+  ASSERT_EQ(lstat(at("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat(at("link").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(slurp(at("a.pag")), "@@ Sommaire\nx\n");
+  EXPECT_EQ(slurp(at("b.pag")), "@@ Suite\ny\n");
+  EXPECT_EQ(slurp(at("srcdir/c.pag")), "@@ Sommaire\nz\n");
+  EXPECT_TRUE(slurp(at("reader")) == reader_before);
+  // A regular file written before is replaced as always.
+  spit(dir_ / "old", "old");
+  EXPECT_EQ(run("bind " + at("a.pag") + " --reader " + at("reader") + " -o " + at("old")).status,
+            0);
+  EXPECT_GT(slurp(at("old")).size(), reader_before.size());
+}
+
+// Inputs that are not regular files are read with a bound, and a line longer than any source
+// line is an error with its number.
+TEST_F(Cli, SpecialFileInputsAreBounded) {
+  spit(dir_ / "long.pag", "@@ Sommaire\nx\n" + std::string(70000, 'a') + "\n");
+  struct Case {
+    std::string args, message;
+  };
+  const Case cases[] = {
+      {"check /dev/zero", "/dev/zero:1: a line longer than 65536 bytes"},
+      {"check " + at("long.pag"), "long.pag:3: a line longer than 65536 bytes"},
+      {"bind " + at("long.pag") + " --reader " + at("reader") + " -o " + at("o"),
+       "long.pag:3: a line longer than 65536 bytes"},
+      {"bind " + at("long.pag") + " --reader /dev/zero -o " + at("o"), "long.pag:3"},
+      {"check /dev/null", "no chapter \"Sommaire\""},
+  };
+  for (const Case& c : cases) {
+    const Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_THAT(r.output, HasSubstr(c.message)) << c.args;
+  }
+  spit(dir_ / "a.pag", "@@ Sommaire\nx\n");
+  const Outcome endless = run("bind " + at("a.pag") + " --reader /dev/zero -o " + at("o"));
+  EXPECT_EQ(endless.status, 1);
+  EXPECT_THAT(endless.output, HasSubstr("/dev/zero: more than 256 MiB from a file that is not a "
+                                        "regular one"));
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "o"));
+  // A pipe is read like a file.
+  const Outcome piped = run("check /dev/stdin < " + at("a.pag"));
+  EXPECT_EQ(piped.status, 0) << piped.output;
 }
 
 }  // namespace

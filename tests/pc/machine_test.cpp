@@ -3,9 +3,12 @@
 #include "pc/machine.hpp"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <stdexcept>
+#include <string>
 
 #include "pc/hosts/headless.hpp"
 #include "pc/snapshot.hpp"
@@ -68,6 +71,39 @@ TEST(Events, BadLinesAreNamed) {
   }
 }
 
+// An events file that is no file of events is a bad setting (status 2) naming PC_EVENTS, and a
+// device or a pipe is read within bounds.
+TEST(EventsFile, DirectoriesDevicesAndEndlessLinesAreBadSettings) {
+  char pattern[] = "/tmp/events-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  const std::string dir = pattern;
+  const std::string long_line = dir + "/long";
+  {
+    std::FILE* f = std::fopen(long_line.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("key a\n# ", f);
+    for (int i = 0; i < 70000; ++i) std::fputc('x', f);
+    std::fputs("\nkey b\n", f);
+    std::fclose(f);
+  }
+  struct Case {
+    std::string path, message;
+  };
+  const Case cases[] = {
+      {dir, "PC_EVENTS=" + dir + ": bad setting, expected a readable events file, not a directory"},
+      {"/dev/zero", "PC_EVENTS=/dev/zero: line 1: longer than 65536 bytes"},
+      {long_line, "PC_EVENTS=" + long_line + ": line 2: longer than 65536 bytes"},
+      {dir + "/absent", "PC_EVENTS=" + dir + "/absent: bad setting"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(make_headless_host_from_file(c.path), ::testing::ExitedWithCode(2), c.message)
+        << c.path;
+  }
+  EXPECT_NE(make_headless_host_from_file("/dev/null"), nullptr);
+  std::remove(long_line.c_str());
+  rmdir(dir.c_str());
+}
+
 TEST(Headless, KeysComeInOrderAndTimeIsVirtual) {
   HeadlessHost* host = boot_headless("key a\nwait 100\ntype Hé\nkey F1\n");
   EXPECT_EQ(read_key(), 0x1E61);
@@ -93,6 +129,40 @@ TEST(Headless, PollingBlocksOnlyOnTheSecondEmptyPollOfATick) {
   EXPECT_EQ(r.ax, 0x1E61);
   EXPECT_EQ(host->clock_ticks(), 10u);
   EXPECT_LE(polls, 2 * 10 + 2);  // two polls a tick, no spinning
+}
+
+TEST(Headless, WaitingTicksLongAfterTheLastEventEnds) {
+  HeadlessHost* host = boot_headless("key a\n");
+  EXPECT_EQ(read_key(), 0x1E61);
+  uint64_t waits = 0;
+  EXPECT_THROW(
+      {
+        while (waits < 4 * kTicksAfterLastEvent) {  // two idle polls a tick
+          machine().idle(WaitKind::tick);
+          ++waits;
+        }
+      },
+      NoEventLeft);
+  EXPECT_GE(host->clock_ticks(), kTicksAfterLastEvent);
+}
+
+TEST(Headless, PollingOnWithoutBlockingAfterTheLastEventEnds) {
+  HeadlessHost* host = boot_headless("key a\n");
+  host->polls_after_last_event = 100;
+  EXPECT_EQ(read_key(), 0x1E61);
+  int polls = 0;
+  EXPECT_THROW(
+      {
+        while (polls < 1000) {
+          machine().note_work();  // busy between polls: none of them blocks
+          Regs r;
+          r.set_ah(0x01);
+          machine().int86(0x16, r);
+          ++polls;
+        }
+      },
+      NoEventLeft);
+  EXPECT_LE(polls, 101);
 }
 
 int tick_count = 0;

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace pc {
 namespace {
@@ -145,6 +150,72 @@ TEST_F(PrinterTest, CommandThatFailsMakesCloseFail) {
   ASSERT_TRUE(printer.open({Kind::command, "", {"false"}}).ok());
   EXPECT_FALSE(printer.close().ok());
   EXPECT_FALSE(printer.close().ok());  // closing twice is harmless
+}
+
+}  // namespace
+}  // namespace pc
+
+namespace pc {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// No child of the test is left, running or unreaped.
+bool NoChildLeft() { return ::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD; }
+
+// Printers that never take their bytes or never end: nothing waits longer than the stall limit
+// (or a key), the job fails, and the command is ended and reaped.
+TEST_F(PrinterTest, AStuckCommandIsGivenUpEndedAndReaped) {
+  const std::string lots(1 << 20, 'x');
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+    size_t bytes;
+    bool short_write;
+  } cases[] = {
+      {"never reads", {"sleep", "30"}, lots.size(), true},
+      {"never reads, the bytes fit in the pipe", {"sleep", "30"}, 100, false},
+      {"reads, never ends", {"sh", "-c", "cat >/dev/null; sleep 30"}, lots.size(), false},
+      {"deaf to SIGTERM", {"sh", "-c", "trap '' TERM; sleep 4"}, 100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Printer printer;
+    printer.stall_limit = std::chrono::milliseconds(300);
+    ASSERT_TRUE(printer.open({Kind::command, "", c.argv}).ok());
+    const auto start = Clock::now();
+    const DosResult written = printer.write(lots.data(), static_cast<uint32_t>(c.bytes));
+    EXPECT_EQ(written.value < c.bytes, c.short_write) << written.value;
+    EXPECT_FALSE(printer.close().ok());
+    // Far less than the command's own 30 s (and 4 s): it did not wait for it.
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+TEST_F(PrinterTest, AKeyEndsTheWaitAtOnce) {
+  for (const bool in_close : {false, true}) {
+    Printer printer;
+    int asked = 0;
+    printer.interrupt = [&] { return ++asked > 3; };
+    ASSERT_TRUE(printer.open({Kind::command, "", {"sleep", "30"}}).ok());
+    const auto start = Clock::now();
+    const std::string bytes(in_close ? 10 : 1 << 20, 'x');
+    const DosResult written = printer.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    EXPECT_EQ(written.value < bytes.size(), !in_close);
+    EXPECT_FALSE(printer.close().ok());
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));  // the stall limit is 10 s
+    EXPECT_EQ(asked, 4);
+    EXPECT_TRUE(NoChildLeft());
+  }
+}
+
+TEST_F(PrinterTest, AFifoNobodyReadsIsNotReady) {
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  Printer printer;
+  EXPECT_FALSE(printer.open({Kind::file, fifo, {}}).ok());
+  EXPECT_FALSE(printer.is_open());
 }
 
 }  // namespace

@@ -55,7 +55,10 @@ TEST_F(External, CommandProcessorLine) {
     ProgramStart start;
   } cases[] = {
       {std::nullopt, "/bin/myshell", "*", {"/bin/myshell", {}}},
-      {std::nullopt, "/bin/myshell", "*ignored", {"/bin/myshell", {}}},
+      // No word is lost when no blank follows the star.
+      {std::nullopt, "/bin/myshell", "*echo", {"/bin/myshell", {"-c", "echo"}}},
+      {std::nullopt, "/bin/myshell", "*echo x  y", {"/bin/myshell", {"-c", "echo x  y"}}},
+      {std::nullopt, "/bin/myshell", "*  ls", {"/bin/myshell", {"-c", " ls"}}},
       {std::nullopt,
        "/bin/myshell",
        "* ls -l  \"a b\"",

@@ -2,6 +2,7 @@
 // Browse with scripted events on the headless PC.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,12 @@ class NavigationTest : public ReaderTest {
   bool Run(const std::string& events, bool mouse = false,
            std::vector<FixtureChapter> chapters = Issue()) {
     file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), std::move(chapters)));
-    OpenFixture(events, file_->path(), mouse);
+    ProbeHost* host = OpenFixture(events, file_->path(), mouse);
+    host->inner().ticks_after_last_event = ticks_after_last_event_;
+    // A run that never ends fails the test instead of hanging it.
+    host->on_clock = [calls = 0]() mutable {
+      if (++calls > kMaxServiceCalls) throw Runaway();
+    };
     HistoryDepth = 0;
     try {
       Browse();
@@ -49,6 +55,11 @@ class NavigationTest : public ReaderTest {
       return false;
     }
   }
+  struct Runaway : std::runtime_error {
+    Runaway() : std::runtime_error("the reader runs on without reading the events") {}
+  };
+  static constexpr int kMaxServiceCalls = 3'000'000;
+  uint64_t ticks_after_last_event_ = pc::kTicksAfterLastEvent;
   static std::string Current() {
     return std::string(CurrentChapter.name, 20)
         .substr(0, CurrentChapter.name[0]
@@ -274,10 +285,66 @@ TEST_F(NavigationTest, QuitQuestionByKey) {
   EXPECT_EQ(Page.head, kNoLine);
 }
 
+// Script chapters that link to each other (or to themselves) and read no key go round for
+// ever; Esc or Alt-X between two hops still reach the quit question.
+TEST_F(NavigationTest, ALoopOfScriptLinksStillHearsEscAndAltX) {
+  const std::vector<std::vector<FixtureChapter>> loops = {
+      {{.name = "A", .text = "BOUTON A", .kind = 'E'}},
+      {{.name = "A", .text = "BOUTON B", .kind = 'E'},
+       {.name = "B", .text = "BOUTON A", .kind = 'E'}},
+  };
+  for (const auto& loop : loops) {
+    for (const char* key : {"Esc", "Alt-x"}) {
+      std::vector<FixtureChapter> chapters = {{.name = "Sommaire", .text = "{A}"}};
+      chapters.insert(chapters.end(), loop.begin(), loop.end());
+      pc::reset_machine();
+      EXPECT_FALSE(Run(std::string("key Enter\nkey ") + key + "\n", false, chapters))
+          << loop.size() << " " << key;
+      EXPECT_EQ(RowText(13, 24, 31), "     Voulez-vous quitter ?     ")
+          << loop.size() << " " << key;
+      pc::reset_machine();
+      EXPECT_TRUE(Run(std::string("key Enter\nkey ") + key + "\nwait 1\nkey o\n", false, chapters));
+    }
+    // Left alone, the loop waits for a key like any page: the run ends when no event is left.
+    pc::reset_machine();
+    std::vector<FixtureChapter> chapters = {{.name = "Sommaire", .text = "{A}"}};
+    chapters.insert(chapters.end(), loop.begin(), loop.end());
+    EXPECT_FALSE(Run("key Enter\n", false, chapters));
+  }
+  // A script that calls nothing goes back; when it is "Sommaire" itself, back is the script
+  // again.
+  const std::vector<FixtureChapter> back_to_itself = {
+      {.name = "Sommaire", .text = "REM rien", .kind = 'E'}};
+  pc::reset_machine();
+  EXPECT_FALSE(Run("key Esc\n", false, back_to_itself));
+  EXPECT_EQ(RowText(13, 24, 31), "     Voulez-vous quitter ?     ");
+  pc::reset_machine();
+  EXPECT_TRUE(Run("key Alt-x\nwait 1\nkey o\n", false, back_to_itself));
+}
+
 // Driver units of a cell's top-left corner.
 std::string At(int column, int row, const char* buttons = "") {
   return "mouse " + std::to_string((column - 1) * 8) + " " + std::to_string((row - 1) * 8) + " " +
          buttons + "\n";
+}
+
+// A mouse button held down over a chapter with no window repeats its action on every tick; when
+// no event is left the run still ends.
+TEST_F(NavigationTest, AButtonHeldWithNoEventLeftEndsTheRun) {
+  std::vector<FixtureChapter> chapters = {{.name = "Sommaire",
+                                           .text = "x",
+                                           .frame_top = 0,
+                                           .frame_left = 0,
+                                           .frame_bottom = 0,
+                                           .frame_right = 0}};
+  EXPECT_FALSE(Run("mouse 32767 0 right\n", true, chapters));
+  // Held over buttons that lead to each other, it follows them again and again, each chapter
+  // loaded from the file: the reader never waits, and still the run ends.
+  const std::vector<FixtureChapter> two = {{.name = "Sommaire", .text = "{A}"},
+                                           {.name = "A", .text = "{Sommaire}"}};
+  pc::reset_machine();
+  ticks_after_last_event_ = 100;  // a hop a tick, each hop a whole page drawn
+  EXPECT_FALSE(Run(At(3, 3, "left"), true, two));
 }
 
 TEST_F(NavigationTest, QuitQuestionByMouse) {

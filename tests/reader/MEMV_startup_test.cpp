@@ -143,7 +143,11 @@ TEST_F(StartupTest, OldDosNeedsVoluminaExeInTheCurrentDirectory) {
                      .events = "snap " + dir_ + "/box.txt\nkey Enter",
                      .dos = "2.11",
                      .directory = dir_}),
-              ::testing::ExitedWithCode(100), "");
+              ::testing::ExitedWithCode(100),
+              // With no terminal to show it, the box is on standard error too.
+              "volumina: Version de DOS inférieure à la 3.00.\nvolumina: Pour faire fonctionner "
+              "correctement\nvolumina: ce programme avec ce DOS, veuillez\nvolumina: le renommer "
+              "en VOLUMINA.EXE.\n");
   const std::string box = ReadAll(dir_ + "/box.txt");
   EXPECT_NE(SnapshotRow(box, 12).find("Version de DOS inférieure à la 3.00."), std::string::npos)
       << box;
@@ -165,7 +169,7 @@ TEST_F(StartupTest, MissingProgramFileEndsWith101) {
   EXPECT_EXIT(Child({.program = deep + "/VOLUMINA.EXE"}), ::testing::ExitedWithCode(0), "");
   EXPECT_EXIT(
       Child({.program = deep + "/ABSENT.EXE", .events = "snap " + dir_ + "/box.txt\nkey Enter"}),
-      ::testing::ExitedWithCode(101), "");
+      ::testing::ExitedWithCode(101), "volumina: Fichier :" + dir_ + "/un-repertoire");
   const std::string expected = (" Fichier :" + deep).substr(0, 65);
   EXPECT_NE(SnapshotRow(ReadAll(dir_ + "/box.txt"), 12).find(expected + " │"), std::string::npos);
 }
@@ -178,7 +182,9 @@ TEST_F(StartupTest, BareAndStrippedReadersEndWith102) {
   EXPECT_EXIT(Child({.program = bound}), ::testing::ExitedWithCode(0), "") << "an ELF image";
   EXPECT_EXIT(
       Child({.program = "/proc/self/exe", .events = "snap " + dir_ + "/box.txt\nkey Enter"}),
-      ::testing::ExitedWithCode(102), "");
+      ::testing::ExitedWithCode(102),
+      "volumina: Attention !!!  Ce fichier a été altéré, il ne peut s'exécuter\n(.*\n){3}"
+      "volumina: de distribution.\n");
   EXPECT_NE(
       SnapshotRow(ReadAll(dir_ + "/box.txt"), 8).find("Attention !!!  Ce fichier a été altéré"),
       std::string::npos);

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -150,6 +153,21 @@ TEST_F(PrintingTest, AKeyStopsAfterTheRecordBeingWritten) {
   EXPECT_LT(written.size(), kArticleText.size());
   EXPECT_EQ(written, kArticleText.substr(0, written.size()));
   EXPECT_EQ(ScreenBytes(), before_);
+}
+
+// A printer command that takes the bytes but never ends keeps the job waiting; the box says a
+// key interrupts, and it does, at once: the command is ended and reaped.
+TEST_F(PrintingTest, AKeyEndsTheWaitForAStuckPrinter) {
+  for (const char* printer : {"|sleep 30", "|sh -c 'cat >/dev/null; sleep 30'"}) {
+    SCOPED_TRACE(printer);
+    Start("key I\nwait 5\nkey x\nwait 20\nkey Enter\n", printer);
+    const auto start = std::chrono::steady_clock::now();
+    PrintChapter();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_TRUE(Shown("Abandon Utilisateur.<\xD9"));
+    EXPECT_EQ(ScreenBytes(), before_);
+    EXPECT_TRUE(::waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD);
+  }
 }
 
 TEST_F(PrintingTest, AFileGetsUtf8TextByteForByte) {

@@ -172,8 +172,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else {
     return 0;
   }
-  // Printing goes nowhere, and an export lands in the scratch directory.
+  // Printing goes nowhere, and an export lands in the scratch directory; the fuzzer's own
+  // directory is taken back afterwards, since its corpus and artifact paths may be relative.
   setenv("PC_PRINTER", "/dev/null", 1);
+  static const std::string home = [] {
+    char* cwd = getcwd(nullptr, 0);
+    std::string dir = cwd ? cwd : ".";
+    std::free(cwd);
+    return dir;
+  }();
   if (chdir(Directory().c_str()) != 0) return 0;
 
   FreePage();
@@ -183,6 +190,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool mouse = chapters[0].second.empty() || (chapters[0].second[0] & 0x20) == 0;
   auto host = pc::make_headless_host("", mouse);
   host->on_starved = Act;
+  // The user's next action comes soon after one the reader only repeats (a button held over a
+  // link follows it again and again): the defaults, ten minutes of such hops or a million polls,
+  // make an input take longer than any timeout, with nothing new to see.
+  host->ticks_after_last_event = 36;
+  host->polls_after_last_event = 2000;
   pc::machine().attach_host(std::move(host));
   pc::machine().dos.set_environment({"PATH="}, path);
   StartSOURIS();
@@ -197,5 +209,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   FreePage();
   InitPage();
+  if (chdir(home.c_str()) != 0) std::abort();
   return 0;
 }
