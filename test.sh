@@ -50,8 +50,11 @@ for fuzzer in build-fuzz/bin/fuzz_*; do
   seeds=()
   [ -d "tests/fuzz/$name" ] && seeds=("tests/fuzz/$name")
   echo "== $name (${fuzz_seconds}s)"
-  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 \
-    || { tail -n 60 "build-fuzz/$name.log"; echo "fuzz target $name failed" >&2; exit 1; }
+  # What a target finds is written into the build folder, not the source tree.
+  mkdir -p "build-fuzz/crashes/$name"
+  "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 \
+    -artifact_prefix="build-fuzz/crashes/$name/" "$corpus" "${seeds[@]}" >"build-fuzz/$name.log" 2>&1 \
+    || { tail -n 60 "build-fuzz/$name.log"; echo "fuzz target $name failed (its input: build-fuzz/crashes/$name/)" >&2; exit 1; }
 done
 if ! $layout_ok; then
   echo "the tests passed, but files differ from .clang-format (see the layout step above)" >&2
