@@ -69,13 +69,20 @@ std::string read_all(const std::string& path, Buffer& out, size_t max_line = 0) 
     if (n == 0) break;
     if (max_line > 0) {
       bool too_long = false;
-      for (size_t i = done; i < done + static_cast<size_t>(n) && !too_long; ++i) {
-        if (out[i] != '\n') continue;
+      const char* const base = reinterpret_cast<const char*>(out.data());
+      const char* at = base + done;
+      const char* const end = base + done + static_cast<size_t>(n);
+      // memchr finds the line ends many bytes at a time: sources are tens of megabytes.
+      while (!too_long && at < end) {
+        const void* lf = std::memchr(at, '\n', static_cast<size_t>(end - at));
+        if (lf == nullptr) break;
+        const size_t i = static_cast<size_t>(static_cast<const char*>(lf) - base);
         too_long = i - line_start > max_line;
         if (!too_long) {
           ++line;
           line_start = i + 1;
         }
+        at = static_cast<const char*>(lf) + 1;
       }
       if (too_long || done + static_cast<size_t>(n) - line_start > max_line) {
         error = path + ":" + std::to_string(line) + ": a line longer than " +

@@ -199,32 +199,35 @@ int bind_sources(const std::vector<std::string>& args) {
     return kInputError;
   }
 
-  const paginor::files::Contents reader = paginor::files::read(o.reader);
+  // The reader is mapped: its image goes to the output straight from the page cache.
+  paginor::files::Mapped mapped;
+  paginor::files::map(o.reader, mapped);
+  const paginor::files::Mapped& reader = mapped;
   if (!reader.ok()) {
     std::fprintf(stderr, "paginor: error: %s\n", reader.error.c_str());
     return kInputError;
   }
-  const auto image = paginor::image_length(reader.bytes);
+  const auto image = paginor::image_length(reader.bytes());
   if (!image.image) {
     std::fprintf(stderr, "paginor: error: %s: %s\n", o.reader.c_str(), image.error.c_str());
     return kInputError;
   }
   const uint64_t length = image.image->length;
-  if (length > reader.bytes.size()) {
+  if (length > reader.bytes().size()) {
     std::fprintf(stderr,
                  "paginor: error: %s: its %s header gives an image of %llu bytes, but the file "
                  "has %zu\n",
                  o.reader.c_str(), std::string(paginor::image_kind_name(image.image->kind)).c_str(),
-                 static_cast<unsigned long long>(length), reader.bytes.size());
+                 static_cast<unsigned long long>(length), reader.bytes().size());
     return kInputError;
   }
-  if (length < reader.bytes.size()) {
-    const auto old = paginor::read_document(reader.bytes);
+  if (length < reader.bytes().size()) {
+    const auto old = paginor::read_document(reader.bytes());
     if (!old.document) {
       std::fprintf(stderr,
                    "paginor: warning: %s: the %zu bytes after its executable image are no "
                    "document; the bound copy leaves them out\n",
-                   o.reader.c_str(), reader.bytes.size() - static_cast<size_t>(length));
+                   o.reader.c_str(), reader.bytes().size() - static_cast<size_t>(length));
     }
   }
   const paginor::Document& doc = c.result.document;
@@ -238,8 +241,9 @@ int bind_sources(const std::vector<std::string>& args) {
     std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
     return kInputError;
   }
-  const std::span<const uint8_t> pieces[] = {
-      std::span<const uint8_t>(reader.bytes.data(), static_cast<size_t>(length)), *head};
+  // The reader's image goes out straight from its mapping, the text area scrambled on the way.
+  const std::span<const uint8_t> pieces[] = {reader.bytes().first(static_cast<size_t>(length)),
+                                             *head};
   const std::string error = paginor::files::write_scrambled_tail(
       o.output, pieces,
       {reinterpret_cast<const uint8_t*>(doc.text_area.data()), doc.text_area.size()},

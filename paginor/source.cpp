@@ -378,6 +378,11 @@ CompileResult compile(std::vector<SourceFile> files) {
   size_t total = 0;
   for (const SourceFile& f : doc.files) total += f.text.size();
   doc.text_area.reserve(total + total / 16 + 64);
+  // Every stored line is a source line: reserving them all saves the copies (and the doubled
+  // memory) of a growing table.
+  size_t line_ends = doc.files.size();
+  for (const SourceFile& f : doc.files) line_ends += std::count(f.text.begin(), f.text.end(), '\n');
+  doc.lines.reserve(line_ends);
   std::map<std::string, Location> document_keys;
   for (uint32_t i = 0; i < doc.files.size(); ++i) FileParser(res, i, document_keys).run();
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "paginor/files.hpp"
 #include "test_support.hpp"
 #include "tests/common/run_command.hpp"
 
@@ -122,6 +124,38 @@ TEST_F(Cli, TheExampleIssueChecksAndBinds) {
       run("bind " PAGINOR_EXAMPLES " --reader " + at("bound") + " -o " + at("re"));
   ASSERT_EQ(rebind.status, 0) << rebind.output;
   EXPECT_TRUE(slurp(at("re")) == bound);
+}
+
+// The bound file is the reader's image followed by the document the model gives, byte for byte,
+// whatever way bind writes it out: the magazine, and sources with several files, a shared text,
+// a chapter without end line and a reader that already carries a document.
+TEST_F(Cli, BindWritesTheImageAndTheModelsDocument) {
+  spit(at("a.pag"), "@@ Sommaire\nVoir [Zèbre] et [Alpha].\n\n@@ Alpha\n@fin non\nune\n\ndeux\n");
+  spit(at("b.pag"), "@@ Zèbre\n`014Élève`031 {20*─}\n@@ Bis\n@même-texte Alpha\n");
+  const std::string reader = slurp(at("reader"));
+  const struct {
+    std::vector<std::string> sources;
+  } cases[] = {{{MAGAZINE_DIR}}, {{at("a.pag"), at("b.pag")}}};
+  for (const auto& c : cases) {
+    std::string args;
+    for (const std::string& s : c.sources) args += s + " ";
+    const paginor::files::Sources sources = paginor::files::read_sources(c.sources);
+    ASSERT_TRUE(sources.errors.empty());
+    const paginor::CompileResult compiled = paginor::compile(sources.files);
+    ASSERT_TRUE(compiled.ok());
+    const auto document = paginor::document_bytes(compiled.document, reader.size());
+    ASSERT_TRUE(document);
+    const std::string expected = reader + std::string(document->begin(), document->end());
+
+    const Outcome bind = run("bind " + args + "--reader " + at("reader") + " -o " + at("out"));
+    ASSERT_EQ(bind.status, 0) << bind.output;
+    EXPECT_TRUE(slurp(at("out")) == expected) << args;
+    // Bound again to the bound copy, whose document it replaces.
+    const Outcome again = run("bind " + args + "--reader " + at("out") + " -o " + at("again"));
+    ASSERT_EQ(again.status, 0) << again.output;
+    EXPECT_TRUE(slurp(at("again")) == expected) << args;
+    EXPECT_FALSE(std::filesystem::exists(at("again") + ".paginor-" + std::to_string(getpid())));
+  }
 }
 
 TEST_F(Cli, ADosReaderOverSixtyFourKilobytes) {
