@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "reader/input/Convert.hpp"
 #include "tests/reader/reader_fixture.hpp"
 
 namespace volumina {
@@ -122,6 +123,22 @@ TEST_F(FilesTest, LongListsAreWalkedWhole) {
   std::string result;
   EXPECT_TRUE(FindAlongPath("prog", "PATH", result));
   EXPECT_EQ(result, (dir_ / "found/prog").string());
+}
+
+TEST_F(FilesTest, ReadWordIsLittleEndianAndZeroPastTheEnd) {
+  Touch("words.bin", std::string("\x34\x12\xFF", 3));
+  pc::Dos& dos = pc::machine().dos;
+  const pc::DosResult opened = dos.open("words.bin", pc::OpenMode::read);
+  ASSERT_TRUE(opened.ok());
+  const auto handle = static_cast<uint16_t>(opened.value);
+  uint16_t value = 0;
+  ReadWord(handle, value);
+  EXPECT_EQ(value, 0x1234);
+  ReadWord(handle, value);
+  EXPECT_EQ(value, 0x00FF);  // one byte left
+  ReadWord(handle, value);
+  EXPECT_EQ(value, 0);  // at the end
+  static_cast<void>(dos.close(handle));
 }
 
 }  // namespace
