@@ -73,15 +73,15 @@ void Boot() {
 void OpenSommaire() {
   uint32_t position = 0;
   FindChapter("Sommaire", false, position);
-  Page.top_number = 1;
-  Page.button_row = Page.button_column = 0;
+  vars().Page.top_number = 1;
+  vars().Page.button_row = vars().Page.button_column = 0;
   OpenChapter(position);
 }
 
 void BM_OpenChapter100000Lines(benchmark::State& state) {
   Boot();
   for (auto _ : state) OpenSommaire();
-  state.counters["lines"] = Page.line_count;
+  state.counters["lines"] = vars().Page.line_count;
   FreePage();
   InitPage();
 }
@@ -103,7 +103,7 @@ void BM_LineDown(benchmark::State& state) {
   OpenSommaire();
   for (auto _ : state) {
     LineDown(true, true);
-    if (NextLine(Page.cursor_line) == Page.tail) GoHome();
+    if (NextLine(vars().Page.cursor_line) == vars().Page.tail) GoHome();
   }
   FreePage();
   InitPage();
@@ -115,7 +115,7 @@ void BM_PageDown(benchmark::State& state) {
   OpenSommaire();
   for (auto _ : state) {
     PageDown();
-    if (NextLine(Page.cursor_line) == Page.tail) GoHome();
+    if (NextLine(vars().Page.cursor_line) == vars().Page.tail) GoHome();
   }
   FreePage();
   InitPage();

@@ -53,7 +53,7 @@ void Boot(const std::string& document) {
   StartModules();
   InitPage();
   OpenDocument(document.c_str());
-  if (!DocumentOpen) {
+  if (!vars().DocumentOpen) {
     std::fprintf(stderr, "search_bench: cannot open %s\n", document.c_str());
     std::exit(1);
   }

@@ -11,6 +11,7 @@
 
 #include "docformat/docformat.hpp"
 #include "pc/machine.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/tools/MemvMore.hpp"
 
 namespace volumina {
@@ -91,14 +92,14 @@ void PageFromStore(uint32_t before) {
   const uint32_t lines = store.lines;
   if (lines == 0) return;
   if (before == 0) {
-    Page.head = Page.cursor_line = Page.top_line = 1;
-    Page.cursor_number = 1;
+    vars().Page.head = vars().Page.cursor_line = vars().Page.top_line = 1;
+    vars().Page.cursor_number = 1;
   }
-  Page.line_count = lines;
-  Page.tail = store.ended ? lines + 1 : lines;
-  if (Page.top_number > before && Page.top_number <= lines) {
-    Page.top_line = Page.cursor_line = Page.top_number;
-    Page.cursor_number = Page.top_number;
+  vars().Page.line_count = lines;
+  vars().Page.tail = store.ended ? lines + 1 : lines;
+  if (vars().Page.top_number > before && vars().Page.top_number <= lines) {
+    vars().Page.top_line = vars().Page.cursor_line = vars().Page.top_number;
+    vars().Page.cursor_number = vars().Page.top_number;
   }
 }
 
@@ -302,7 +303,7 @@ LineText ReadLine(PageLine line) {
 }
 
 PageLine NextLine(PageLine line) {
-  return line == kNoLine || line >= Page.tail ? kNoLine : line + 1;
+  return line == kNoLine || line >= vars().Page.tail ? kNoLine : line + 1;
 }
 
 PageLine PreviousLine(PageLine line) { return line <= 1 ? kNoLine : line - 1; }
@@ -310,13 +311,13 @@ PageLine PreviousLine(PageLine line) { return line <= 1 ? kNoLine : line - 1; }
 void FreePage() { ReleaseStore(); }
 
 void InitPage() {
-  Page.head = Page.tail = Page.cursor_line = Page.top_line = kNoLine;
-  Page.line_count = 0;
-  Page.cursor_column = Window.left;
-  Page.cursor_row = Window.top;
-  Page.link_target_position = 0;
-  Page.link_target_name[0] = 0;
-  Page.horizontal_offset = 0;
+  vars().Page.head = vars().Page.tail = vars().Page.cursor_line = vars().Page.top_line = kNoLine;
+  vars().Page.line_count = 0;
+  vars().Page.cursor_column = vars().Window.left;
+  vars().Page.cursor_row = vars().Window.top;
+  vars().Page.link_target_position = 0;
+  vars().Page.link_target_name[0] = 0;
+  vars().Page.horizontal_offset = 0;
 }
 
 void SetPageMemoryLimit(size_t bytes) { store.memory_limit = bytes; }

@@ -29,18 +29,18 @@
 
 namespace volumina {
 
-char ButtonLabel[79] = {};
-
 namespace {
 
 // ---- little helpers ----
 
-uint8_t TextAttribute() { return static_cast<uint8_t>(CurrentChapter.text_attribute); }
-int WindowArea() { return Window.height * kPageColumns; }
-uint8_t CellChar(int cell) { return PageBuffer[static_cast<size_t>(cell) * 2]; }
-uint8_t OpenChar() { return static_cast<uint8_t>(CurrentChapter.button_open); }
-uint8_t CloseChar() { return static_cast<uint8_t>(CurrentChapter.button_close); }
-int SelectedCell() { return (Page.button_row - 1) * kPageColumns + Page.button_column - 1; }
+uint8_t TextAttribute() { return static_cast<uint8_t>(vars().CurrentChapter.text_attribute); }
+int WindowArea() { return vars().Window.height * kPageColumns; }
+uint8_t CellChar(int cell) { return vars().PageBuffer[static_cast<size_t>(cell) * 2]; }
+uint8_t OpenChar() { return static_cast<uint8_t>(vars().CurrentChapter.button_open); }
+uint8_t CloseChar() { return static_cast<uint8_t>(vars().CurrentChapter.button_close); }
+int SelectedCell() {
+  return (vars().Page.button_row - 1) * kPageColumns + vars().Page.button_column - 1;
+}
 
 // A chapter name as the table holds it: cut or blank-padded to 20 characters.
 std::string SearchName(std::string_view name) {
@@ -88,59 +88,60 @@ int64_t ImageLength(uint16_t file) {
 }
 
 void PointerRangesBack() {
-  if (!MousePresent) return;
+  if (!vars().MousePresent) return;
   SetHorizontalRange(0, 639);
   SetVerticalRange(0, 199);
 }
 
 // The window inside the current chapter's frame, kept on the screen.
 void SetWindowFromFrame() {
-  const ChapterRecord& c = CurrentChapter;
+  const ChapterRecord& c = vars().CurrentChapter;
   const int top = std::clamp(c.frame_top + 1, 1, 25);
   const int bottom = std::clamp(c.frame_bottom - 1, top, 25);
   const int left = std::clamp(c.frame_left + 1, 1, 80);
   const int right = std::clamp(c.frame_right - 1, left, 80);
-  Window.top = static_cast<uint16_t>(top);
-  Window.bottom = static_cast<uint16_t>(bottom);
-  Window.left = static_cast<uint16_t>(left);
-  Window.right = static_cast<uint16_t>(right);
-  Window.height = static_cast<uint16_t>(bottom - top + 1);
-  Window.width = static_cast<uint16_t>(right - left + 1);
+  vars().Window.top = static_cast<uint16_t>(top);
+  vars().Window.bottom = static_cast<uint16_t>(bottom);
+  vars().Window.left = static_cast<uint16_t>(left);
+  vars().Window.right = static_cast<uint16_t>(right);
+  vars().Window.height = static_cast<uint16_t>(bottom - top + 1);
+  vars().Window.width = static_cast<uint16_t>(right - left + 1);
 }
 
-void SetCursorToPage() { SetCursor(Page.cursor_column, Page.cursor_row); }
+void SetCursorToPage() { SetCursor(vars().Page.cursor_column, vars().Page.cursor_row); }
 
 // The horizontal offset moved by half the window's width, within the single-column moves' range.
 void ShiftHalfWindow(bool right) {
-  const int step = std::max(1, Window.width / 2);
-  const int last = std::max(0, kPageColumns - Window.width);
-  const int offset = Page.horizontal_offset;
+  const int step = std::max(1, vars().Window.width / 2);
+  const int last = std::max(0, kPageColumns - vars().Window.width);
+  const int offset = vars().Page.horizontal_offset;
   const int moved =
       right ? std::min(offset + step, std::max(offset, last)) : std::max(offset - step, 0);
   if (moved == offset) return;
-  Page.horizontal_offset = static_cast<uint16_t>(moved);
+  vars().Page.horizontal_offset = static_cast<uint16_t>(moved);
   ShowPage();
 }
 
 // One step of LineDown on the row *y*; false when there is no further line.
 bool StepDown(int& y, bool refresh, bool render) {
   for (;;) {
-    const PageLine line = Page.cursor_line;
+    const PageLine line = vars().Page.cursor_line;
     const PageLine next = NextLine(line);
-    if (line == kNoLine || line == Page.tail || next == kNoLine || next == Page.tail) return false;
-    Page.cursor_line = next;
-    ++Page.cursor_number;
-    if (y >= Window.bottom) {
-      if (Page.top_line != kNoLine && NextLine(Page.top_line) != kNoLine) {
-        Page.top_line = NextLine(Page.top_line);
+    if (line == kNoLine || line == vars().Page.tail || next == kNoLine || next == vars().Page.tail)
+      return false;
+    vars().Page.cursor_line = next;
+    ++vars().Page.cursor_number;
+    if (y >= vars().Window.bottom) {
+      if (vars().Page.top_line != kNoLine && NextLine(vars().Page.top_line) != kNoLine) {
+        vars().Page.top_line = NextLine(vars().Page.top_line);
       }
-      ++Page.top_number;
+      ++vars().Page.top_number;
       if (render) {
         ScrollPage(1, TextAttribute(), true);
-        RenderLine(y - Window.top + 1, false);
+        RenderLine(y - vars().Window.top + 1, false);
       }
       if (refresh) ShowPage();
-      Page.button_row = Page.button_row > 1 ? Page.button_row - 1 : 0;
+      vars().Page.button_row = vars().Page.button_row > 1 ? vars().Page.button_row - 1 : 0;
       return true;
     }
     ++y;
@@ -150,23 +151,25 @@ bool StepDown(int& y, bool refresh, bool render) {
 // Every StepDown up to the last line at once, without rendering: the cursor row first moves
 // down to the window's bottom row, then each further line scrolls the top line by one.
 void StepToEnd(int& y) {
-  const PageLine line = Page.cursor_line;
+  const PageLine line = vars().Page.cursor_line;
   // A step never lands on the tail: the last line reached is the one before it.
-  if (line == kNoLine || Page.tail == kNoLine || line + 1 >= Page.tail) return;
-  const uint32_t steps = Page.tail - 1 - line;
-  const uint32_t room = y < Window.bottom ? static_cast<uint32_t>(Window.bottom - y) : 0;
+  if (line == kNoLine || vars().Page.tail == kNoLine || line + 1 >= vars().Page.tail) return;
+  const uint32_t steps = vars().Page.tail - 1 - line;
+  const uint32_t room =
+      y < vars().Window.bottom ? static_cast<uint32_t>(vars().Window.bottom - y) : 0;
   const uint32_t moves = steps < room ? steps : room;
   const uint32_t scrolls = steps - moves;
   y += static_cast<int>(moves);
-  Page.cursor_line = line + steps;
-  Page.cursor_number += steps;
-  if (Page.top_line != kNoLine && Page.top_line < Page.tail) {
-    const uint32_t can = Page.tail - Page.top_line;
-    Page.top_line += scrolls < can ? scrolls : can;
+  vars().Page.cursor_line = line + steps;
+  vars().Page.cursor_number += steps;
+  if (vars().Page.top_line != kNoLine && vars().Page.top_line < vars().Page.tail) {
+    const uint32_t can = vars().Page.tail - vars().Page.top_line;
+    vars().Page.top_line += scrolls < can ? scrolls : can;
   }
-  Page.top_number += scrolls;
-  Page.button_row =
-      Page.button_row > scrolls ? static_cast<uint16_t>(Page.button_row - scrolls) : 0;
+  vars().Page.top_number += scrolls;
+  vars().Page.button_row = vars().Page.button_row > scrolls
+                               ? static_cast<uint16_t>(vars().Page.button_row - scrolls)
+                               : 0;
 }
 
 }  // namespace
@@ -205,9 +208,9 @@ void ReaderMain(int argc, char** argv) {
   FlushKeyboard();
   InstallHandlers();
   BreakCheckOff();
-  SavedVideoMode = GetVideoMode();
-  if (SavedVideoMode != 7) SetVideoMode(3);
-  RetraceMode = false;
+  vars().SavedVideoMode = GetVideoMode();
+  if (vars().SavedVideoMode != 7) SetVideoMode(3);
+  vars().RetraceMode = false;
   // DOS hands over one command tail; the first argument is read from it.
   std::string tail;
   for (int i = 1; i < argc; ++i) {
@@ -216,11 +219,11 @@ void ReaderMain(int argc, char** argv) {
   }
   char buffer[7];
   const std::string_view word = ReadSwitch(tail, buffer);
-  if (word == "/CGA") RetraceMode = true;
-  MonoMode = word == "/NB";
+  if (word == "/CGA") vars().RetraceMode = true;
+  vars().MonoMode = word == "/NB";
   ClearScreen(0x0F);
   RunReader();
-  SetVideoMode(SavedVideoMode);
+  SetVideoMode(vars().SavedVideoMode);
   ClearScreen(0x0F);
   DrawClosingScreen();
   RestoreHandlers();
@@ -228,36 +231,36 @@ void ReaderMain(int argc, char** argv) {
   SetCursorShape(6, 7);
   SetCursor(1, 25);
   // Only read from: a failed close loses nothing.
-  if (DocumentOpen) static_cast<void>(pc::machine().dos.close(DocumentFile));
+  if (vars().DocumentOpen) static_cast<void>(pc::machine().dos.close(vars().DocumentFile));
   pc::machine().terminate(0);
 }
 
 void RunReader() {
   ResetMouse();
-  if (MousePresent) {
+  if (vars().MousePresent) {
     SetHorizontalRange(0, 639);
     SetVerticalRange(0, 199);
     SetTextPointer(0, 0xFFFF, 0x7000);
   }
-  ProgramFileName.fill(0);
+  vars().ProgramFileName.fill(0);
   const auto& dos = pc::machine().dos;
   if (dos.major() * 100 + dos.minor() < 300) {
     if (!FileExists("VOLUMINA.EXE")) FatalError(kFatalOldDos);
-    std::memcpy(ProgramFileName.data(), "VOLUMINA.EXE", 12);
+    std::memcpy(vars().ProgramFileName.data(), "VOLUMINA.EXE", 12);
   } else {
-    GetProgramPath(ProgramFileName);
+    GetProgramPath(vars().ProgramFileName);
   }
-  if (!FileExists(ProgramFileName.data())) FatalError(kFatalNoProgramFile);
+  if (!FileExists(vars().ProgramFileName.data())) FatalError(kFatalNoProgramFile);
   SetKeyReader(BiosKeyReader);
-  Window = PageWindow{};
+  vars().Window = PageWindow{};
   InitPage();
-  OpenDocument(ProgramFileName.data());
-  if (MousePresent) {
-    SetPointerPosition(static_cast<uint16_t>((Window.right + 1) * 8),
-                       static_cast<uint16_t>(Window.bottom * 8));
+  OpenDocument(vars().ProgramFileName.data());
+  if (vars().MousePresent) {
+    SetPointerPosition(static_cast<uint16_t>((vars().Window.right + 1) * 8),
+                       static_cast<uint16_t>(vars().Window.bottom * 8));
     ShowPointer();
   }
-  HistoryDepth = 0;
+  vars().HistoryDepth = 0;
   SetCursorToPage();
   Browse();
   SetCursorShape(6, 7);
@@ -288,7 +291,8 @@ void FatalError(int code) {
     }
   } else if (code == 101) {
     // The message keeps the 65-character cut of the DOS file-name variable it was built in.
-    std::string text = std::string(" Fichier :") + ProgramFileName.data() + " Non-Trouv\x82!!!";
+    std::string text =
+        std::string(" Fichier :") + vars().ProgramFileName.data() + " Non-Trouv\x82!!!";
     if (text.size() > 65) text.resize(65);
     lines = {text.substr(1)};
     MessageBox(text, 'H');
@@ -307,13 +311,13 @@ void FatalError(int code) {
   }
   TellFatalError(lines);
   WaitKeyOrClick();
-  if (DocumentOpen) {
-    static_cast<void>(pc::machine().dos.close(DocumentFile));  // only read from
-    DocumentOpen = false;
+  if (vars().DocumentOpen) {
+    static_cast<void>(pc::machine().dos.close(vars().DocumentFile));  // only read from
+    vars().DocumentOpen = false;
   }
   SetCursorShape(6, 7);
   SetPointerVisible(false);
-  SetVideoMode(SavedVideoMode);
+  SetVideoMode(vars().SavedVideoMode);
   ClearScreen(0x00);
   RestoreHandlers();
   FlushKeyboard();
@@ -382,27 +386,27 @@ void OpenDocument(const char* name) {
   auto& dos = pc::machine().dos;
   const pc::DosResult opened = dos.open(name, pc::OpenMode::read);
   if (!opened.ok()) FatalError(kFatalBadDocument);
-  DocumentFile = static_cast<uint16_t>(opened.value);
-  DocumentOpen = true;
-  const int64_t image = ImageLength(DocumentFile);
+  vars().DocumentFile = static_cast<uint16_t>(opened.value);
+  vars().DocumentOpen = true;
+  const int64_t image = ImageLength(vars().DocumentFile);
   uint8_t header[docformat::kTableOffset] = {};
   // A short file leaves the signature wrong, and the signature check refuses it.
-  if (image >= 0) ReadAt(DocumentFile, static_cast<uint32_t>(image), header, sizeof header);
+  if (image >= 0) ReadAt(vars().DocumentFile, static_cast<uint32_t>(image), header, sizeof header);
   const docformat::DocumentHeader decoded = docformat::decode_header(header);
-  TableEnd = decoded.table_end;
-  TableStart = static_cast<uint32_t>(image) + kTableHeaderSize;
+  vars().TableEnd = decoded.table_end;
+  vars().TableStart = static_cast<uint32_t>(image) + kTableHeaderSize;
   if (image < 0 || !docformat::signature_matches(decoded.signature)) FatalError(kFatalBadDocument);
 }
 
 std::optional<uint32_t> ReadChapterRecord(uint32_t number) {
   uint8_t r[kChapterRecordSize] = {};
-  const uint64_t at = TableStart + static_cast<uint64_t>(number - 1) * kChapterRecordSize;
-  if (at > UINT32_MAX || !ReadAt(DocumentFile, static_cast<uint32_t>(at), r, sizeof r)) {
-    LookupRecord = ChapterRecord{};
+  const uint64_t at = vars().TableStart + static_cast<uint64_t>(number - 1) * kChapterRecordSize;
+  if (at > UINT32_MAX || !ReadAt(vars().DocumentFile, static_cast<uint32_t>(at), r, sizeof r)) {
+    vars().LookupRecord = ChapterRecord{};
     return std::nullopt;
   }
   const docformat::ChapterRecord stored = docformat::decode_record(r);
-  ChapterRecord& c = LookupRecord;
+  ChapterRecord& c = vars().LookupRecord;
   std::memcpy(c.name, stored.name.data(), kChapterNameLength);
   c.name[kChapterNameLength] = 0;
   c.reserved = static_cast<char>(stored.reserved);
@@ -434,11 +438,13 @@ std::optional<uint32_t> ReadChapterRecord(uint32_t number) {
 
 bool FindChapter(std::string_view name, bool show_error, uint32_t& position) {
   const std::string search = SearchName(name);
-  const uint32_t count = TableEnd >= TableStart ? (TableEnd - TableStart) / kChapterRecordSize : 0;
+  const uint32_t count = vars().TableEnd >= vars().TableStart
+                             ? (vars().TableEnd - vars().TableStart) / kChapterRecordSize
+                             : 0;
   bool found = false;
   uint32_t text_position = 0;
   // Compared as strings of unsigned codes, up to the first NUL of either.
-  auto compare = [&]() { return std::strcmp(search.c_str(), LookupRecord.name); };
+  auto compare = [&]() { return std::strcmp(search.c_str(), vars().LookupRecord.name); };
   auto probe_record = [&](uint32_t number, int& order) {
     const std::optional<uint32_t> record = ReadChapterRecord(number);
     if (!record) return false;
@@ -492,8 +498,8 @@ namespace {
 // The page's window from the chapter's frame, the cursor at its top left, the page cleared.
 void PlacePage() {
   SetWindowFromFrame();
-  Page.cursor_column = Window.left;
-  Page.cursor_row = Window.top;
+  vars().Page.cursor_column = vars().Window.left;
+  vars().Page.cursor_row = vars().Window.top;
   SetCursorToPage();
   ClearPage(TextAttribute());
 }
@@ -503,16 +509,16 @@ void LoadChapterText(uint32_t position, bool framed) {
   auto& dos = pc::machine().dos;
   const bool placed =
       position <= static_cast<uint32_t>(INT32_MAX) &&
-      dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok();
-  if (Window.bottom == 25) DrawBarLine();
+      dos.seek(vars().DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok();
+  if (vars().Window.bottom == 25) DrawBarLine();
   WriteString("Lecture en cours, Patientez... ", 25, 24, 0x7F);
-  CurrentChapter = LookupRecord;
+  vars().CurrentChapter = vars().LookupRecord;
   FirstWindow first_window;
   if (framed) {
     // A long chapter shows its frame and first window while the rest of it is read.
-    const int rows = std::clamp(CurrentChapter.frame_bottom - 1, 1, 25) -
-                     std::clamp(CurrentChapter.frame_top + 1, 1, 25) + 1;
-    first_window.lines = Page.top_number + static_cast<uint32_t>(std::max(rows, 1));
+    const int rows = std::clamp(vars().CurrentChapter.frame_bottom - 1, 1, 25) -
+                     std::clamp(vars().CurrentChapter.frame_top + 1, 1, 25) + 1;
+    first_window.lines = vars().Page.top_number + static_cast<uint32_t>(std::max(rows, 1));
     first_window.draw = [] {
       PlacePage();
       DrawChapterFrame();
@@ -520,7 +526,7 @@ void LoadChapterText(uint32_t position, bool framed) {
       pc::machine().present();
     };
   }
-  if (placed) ReadPageText(DocumentFile, first_window);
+  if (placed) ReadPageText(vars().DocumentFile, first_window);
   PlacePage();
 }
 
@@ -528,13 +534,13 @@ void OpenChapter(uint32_t position, bool pause) {
   ClearPage(TextAttribute());
   FreePage();
   InitPage();
-  const ChapterRecord chapter = LookupRecord;
+  const ChapterRecord chapter = vars().LookupRecord;
   if (chapter.background != 0) {
-    const uint32_t top = Page.top_number;
-    const uint16_t column = Page.button_column, row = Page.button_row;
-    const uint16_t offset = Page.horizontal_offset;
-    Page.top_number = 1;
-    Page.button_column = Page.button_row = Page.horizontal_offset = 0;
+    const uint32_t top = vars().Page.top_number;
+    const uint16_t column = vars().Page.button_column, row = vars().Page.button_row;
+    const uint16_t offset = vars().Page.horizontal_offset;
+    vars().Page.top_number = 1;
+    vars().Page.button_column = vars().Page.button_row = vars().Page.horizontal_offset = 0;
     char name[8];
     std::snprintf(name, sizeof name, "Fond%03u", static_cast<unsigned>(chapter.background));
     uint32_t background_position = 0;
@@ -546,14 +552,14 @@ void OpenChapter(uint32_t position, bool pause) {
       FreePage();
       InitPage();
     }
-    Page.top_number = top;
-    Page.button_column = column;
-    Page.button_row = row;
-    Page.horizontal_offset = offset;
+    vars().Page.top_number = top;
+    vars().Page.button_column = column;
+    vars().Page.button_row = row;
+    vars().Page.horizontal_offset = offset;
   }
-  LookupRecord = chapter;
+  vars().LookupRecord = chapter;
   LoadChapterText(position, chapter.kind == 'T');
-  if (CurrentChapter.kind == 'T') {
+  if (vars().CurrentChapter.kind == 'T') {
     DrawChapterFrame();
     RedrawWindow();
   }
@@ -562,39 +568,39 @@ void OpenChapter(uint32_t position, bool pause) {
 }
 
 void RedrawChapterScreen() {
-  const PageState view = Page;
+  const PageState view = vars().Page;
   uint32_t position = 0;
-  const std::string_view name(CurrentChapter.name,
-                              strnlen(CurrentChapter.name, kChapterNameLength));
-  if (CurrentChapter.background != 0 && FindChapter(name, false, position)) {
+  const std::string_view name(vars().CurrentChapter.name,
+                              strnlen(vars().CurrentChapter.name, kChapterNameLength));
+  if (vars().CurrentChapter.background != 0 && FindChapter(name, false, position)) {
     // The background is only on the screen: it is drawn again from its chapter, then the page.
     // The line numbers are those of the same text, so the view is put back as it was.
     OpenChapter(position, false);
-    Page = view;
+    vars().Page = view;
   } else {
     DrawChapterFrame();
   }
   RedrawWindow();
-  ShowStatus(Page.cursor_number, Page.line_count);
+  ShowStatus(vars().Page.cursor_number, vars().Page.line_count);
 }
 
 // ---- page view and navigation ----
 
 void Browse() {
-  History[0] = HistoryEntry{};
-  SetName(History[0].name, "Sommaire");
+  vars().History[0] = HistoryEntry{};
+  SetName(vars().History[0].name, "Sommaire");
   uint32_t position = 0;
   if (!FindChapter("Sommaire", true, position)) return;
   DrawBarLine();
-  Page.top_number = 1;
-  Page.horizontal_offset = 0;
-  Page.button_column = Page.button_row = 0;
+  vars().Page.top_number = 1;
+  vars().Page.horizontal_offset = 0;
+  vars().Page.button_column = vars().Page.button_row = 0;
   if (!FindChapter("Introduction", false, position)) FindChapter("Sommaire", false, position);
   OpenChapter(position);
   SetCursorToPage();
   SelectButton(false);
   for (;;) {
-    ShowStatus(Page.cursor_number, Page.line_count);
+    ShowStatus(vars().Page.cursor_number, vars().Page.line_count);
     const int32_t command = RunPage();
     if (command == kGoBack) {
       GoBack();
@@ -607,49 +613,50 @@ void Browse() {
 
 void GoBack() {
   uint32_t position = 0;
-  if (HistoryDepth == 0) {
-    Page.top_number = 1;
-    Page.button_column = Page.button_row = Page.horizontal_offset = 0;
+  if (vars().HistoryDepth == 0) {
+    vars().Page.top_number = 1;
+    vars().Page.button_column = vars().Page.button_row = vars().Page.horizontal_offset = 0;
     FindChapter("Sommaire", false, position);
     OpenChapter(position);
     RedrawWindow();
     SelectButton(false);
     return;
   }
-  const uint16_t depth = HistoryDepth;
-  const HistoryEntry entry = History[depth];
-  Page.top_number = entry.top_number;
-  Page.button_column = entry.button_column;
-  Page.button_row = entry.button_row;
+  const uint16_t depth = vars().HistoryDepth;
+  const HistoryEntry entry = vars().History[depth];
+  vars().Page.top_number = entry.top_number;
+  vars().Page.button_column = entry.button_column;
+  vars().Page.button_row = entry.button_row;
   if (FindChapter(entry.name, true, position)) {
     OpenChapter(position);
-    Page.horizontal_offset = entry.horizontal_offset;
+    vars().Page.horizontal_offset = entry.horizontal_offset;
     // The cursor goes back to its row, so the counter shows what it showed for this view.
-    for (int y = Window.top; y < entry.cursor_row && y < Window.bottom; ++y) {
-      const PageLine next = NextLine(Page.cursor_line);
-      if (Page.cursor_line == kNoLine || next == kNoLine || next == Page.tail) break;
-      Page.cursor_line = next;
-      ++Page.cursor_number;
-      Page.cursor_row = static_cast<uint16_t>(y + 1);
+    for (int y = vars().Window.top; y < entry.cursor_row && y < vars().Window.bottom; ++y) {
+      const PageLine next = NextLine(vars().Page.cursor_line);
+      if (vars().Page.cursor_line == kNoLine || next == kNoLine || next == vars().Page.tail) break;
+      vars().Page.cursor_line = next;
+      ++vars().Page.cursor_number;
+      vars().Page.cursor_row = static_cast<uint16_t>(y + 1);
     }
-    if (Page.button_column != 0) {
+    if (vars().Page.button_column != 0) {
       SelectButton(false);
       SelectButton(true);
     }
   } else {
-    Page.link_target_position = TableEnd;
-    Page.top_number = 1;
-    Page.button_column = Page.button_row = Page.horizontal_offset = 0;
-    Page.cursor_column = Window.left;
-    Page.cursor_row = Window.top;
+    vars().Page.link_target_position = vars().TableEnd;
+    vars().Page.top_number = 1;
+    vars().Page.button_column = vars().Page.button_row = vars().Page.horizontal_offset = 0;
+    vars().Page.cursor_column = vars().Window.left;
+    vars().Page.cursor_row = vars().Window.top;
     FindChapter("Sommaire", false, position);
     OpenChapter(position);
   }
   SetCursorToPage();
-  HistoryDepth = depth - 1;
-  ShowStatus(Page.cursor_number, Page.line_count);
-  if (Page.button_row != 0) {
-    PaintButton(static_cast<uint8_t>(CurrentChapter.selected_button_attribute), SelectedCell());
+  vars().HistoryDepth = depth - 1;
+  ShowStatus(vars().Page.cursor_number, vars().Page.line_count);
+  if (vars().Page.button_row != 0) {
+    PaintButton(static_cast<uint8_t>(vars().CurrentChapter.selected_button_attribute),
+                SelectedCell());
   }
 }
 
@@ -658,7 +665,7 @@ bool AskQuit() {
   WriteString("     Voulez-vous quitter ?     ", 13, 24, 0x7F);
   WriteString("[O]ui       [N]on", 14, 31, 0x70);
   WriteString("N", 14, 44, 0x7F);
-  if (MousePresent) {
+  if (vars().MousePresent) {
     SetHorizontalRange(160, 464);
     SetVerticalRange(96, 104);
   }
@@ -706,17 +713,17 @@ int32_t CommandOfKey(int32_t value) {
 
 int32_t ReadCommand(uint16_t row) {
   int32_t code = kNoCommand;
-  SetCursor(Window.left, row);
-  ShowLineNumber(Page.cursor_number);
+  SetCursor(vars().Window.left, row);
+  ShowLineNumber(vars().Page.cursor_number);
   HideCursor();
   while (code == kNoCommand) {
-    ListDialogMode = false;
+    vars().ListDialogMode = false;
     const KeyInput input = GetInput();
     const int32_t value = input.extended ? kExtendedKey + input.key : input.key;
     if (value == kKeyAltF1) {
-      MonoMode = !MonoMode;
+      vars().MonoMode = !vars().MonoMode;
       RedrawChapterScreen();
-      SetCursor(Window.left, Page.cursor_row);
+      SetCursor(vars().Window.left, vars().Page.cursor_row);
     } else {
       code = CommandOfKey(value);
     }
@@ -727,25 +734,25 @@ int32_t ReadCommand(uint16_t row) {
 
 void GoToChapter(uint32_t top_number) {
   int index;
-  if (HistoryDepth >= kMaxHistory) {
-    for (int i = 2; i <= kMaxHistory; ++i) History[i - 1] = History[i];
+  if (vars().HistoryDepth >= kMaxHistory) {
+    for (int i = 2; i <= kMaxHistory; ++i) vars().History[i - 1] = vars().History[i];
     index = kMaxHistory;
   } else {
-    index = ++HistoryDepth;
+    index = ++vars().HistoryDepth;
   }
-  HistoryEntry& entry = History[index];
-  entry.top_number = Page.top_number;
-  entry.button_column = Page.button_column;
-  entry.button_row = Page.button_row;
-  entry.horizontal_offset = Page.horizontal_offset;
-  entry.cursor_row = Page.cursor_row;
-  std::memcpy(entry.name, CurrentChapter.name, sizeof entry.name);
-  Page.top_number = top_number;
-  Page.button_column = Page.button_row = Page.horizontal_offset = 0;
-  OpenChapter(Page.link_target_position);
-  if (CurrentChapter.kind != 'E') {
-    SetCursor(Window.left, Window.top);
-    ShowStatus(Page.cursor_number, Page.line_count);
+  HistoryEntry& entry = vars().History[index];
+  entry.top_number = vars().Page.top_number;
+  entry.button_column = vars().Page.button_column;
+  entry.button_row = vars().Page.button_row;
+  entry.horizontal_offset = vars().Page.horizontal_offset;
+  entry.cursor_row = vars().Page.cursor_row;
+  std::memcpy(entry.name, vars().CurrentChapter.name, sizeof entry.name);
+  vars().Page.top_number = top_number;
+  vars().Page.button_column = vars().Page.button_row = vars().Page.horizontal_offset = 0;
+  OpenChapter(vars().Page.link_target_position);
+  if (vars().CurrentChapter.kind != 'E') {
+    SetCursor(vars().Window.left, vars().Window.top);
+    ShowStatus(vars().Page.cursor_number, vars().Page.line_count);
     RedrawWindow();
     SelectButton(false);
   }
@@ -763,7 +770,7 @@ enum class After {
 
 // Opens a chapter by name; false when there is none.
 bool GoTo(std::string_view name, bool show_error) {
-  if (!FindChapter(name, show_error, Page.link_target_position)) return false;
+  if (!FindChapter(name, show_error, vars().Page.link_target_position)) return false;
   GoToChapter();
   return true;
 }
@@ -771,7 +778,7 @@ bool GoTo(std::string_view name, bool show_error) {
 // Opens the chapter found just before and runs it when it is a script.
 After EnterAndRun() {
   GoToChapter();
-  if (CurrentChapter.kind != 'E') return After::read;
+  if (vars().CurrentChapter.kind != 'E') return After::read;
   return RunScript() == kFollowLink ? After::follow_link : After::go_back;
 }
 
@@ -779,18 +786,19 @@ After OnEscape() { return After::go_back; }
 After OnQuit() { return After::ask_quit; }
 
 After OnFollowLink() {
-  if (Page.link_target_name[0] == 0) return After::read;
+  if (vars().Page.link_target_name[0] == 0) return After::read;
   // Links followed one after the other with no key read (a script's, or a mouse button held
   // over buttons that lead to each other) go at a tick each past the first few, and hear Esc.
   if (QuitBetweenLinks()) return After::ask_quit;
-  const std::string name(Page.link_target_name, strnlen(Page.link_target_name, kChapterNameLength));
-  if (FindChapter(name, true, Page.link_target_position)) return EnterAndRun();
+  const std::string name(vars().Page.link_target_name,
+                         strnlen(vars().Page.link_target_name, kChapterNameLength));
+  if (FindChapter(name, true, vars().Page.link_target_position)) return EnterAndRun();
   RedrawWindow();
   return After::read;
 }
 
 After OnPrint() {
-  if (CurrentChapter.print_allowed) {
+  if (vars().CurrentChapter.print_allowed) {
     PrintChapter();
     ShowPage();
   }
@@ -843,16 +851,16 @@ After OnPreviousPage() {
 }
 
 After OnLeft() {
-  if (Page.horizontal_offset > 0) {
-    --Page.horizontal_offset;
+  if (vars().Page.horizontal_offset > 0) {
+    --vars().Page.horizontal_offset;
     ShowPage();
   }
   return After::read;
 }
 
 After OnRight() {
-  if (Page.horizontal_offset + Window.width < kPageColumns) {
-    ++Page.horizontal_offset;
+  if (vars().Page.horizontal_offset + vars().Window.width < kPageColumns) {
+    ++vars().Page.horizontal_offset;
     ShowPage();
   }
   return After::read;
@@ -882,13 +890,14 @@ After OnNextHit() {
 After OnContents() {
   uint32_t position = 0;
   if (FindChapter("Sommaire", true, position)) {
-    Page.top_number = 1;
-    Page.button_column = Page.button_row = 0;
-    HistoryDepth = 0;
+    vars().Page.top_number = 1;
+    vars().Page.button_column = vars().Page.button_row = 0;
+    vars().HistoryDepth = 0;
     OpenChapter(position);
     RedrawWindow();
     SelectButton(false);
-    ShowStatus(Page.cursor_number, Page.line_count);  // as any chapter opening shows it
+    ShowStatus(vars().Page.cursor_number,
+               vars().Page.line_count);  // as any chapter opening shows it
   }
   return After::read;
 }
@@ -900,7 +909,7 @@ After OnIndex() {
 }
 
 After OnHistory() {
-  if (HistoryDepth == 0) return After::read;
+  if (vars().HistoryDepth == 0) return After::read;
   const bool chosen = HistoryList();
   RedrawWindow();
   return chosen ? After::go_back : After::read;
@@ -940,7 +949,7 @@ After RunCommand(int32_t code) {
 
 int32_t RunPage() {
   After next = After::read;
-  if (CurrentChapter.kind == 'E') {
+  if (vars().CurrentChapter.kind == 'E') {
     // A script that calls no chapter goes back; that is a hop as well, which a loop of scripts
     // (one back on itself, say) makes without reading a key.
     if (RunScript() != kFollowLink) return QuitBetweenLinks() ? kAskQuit : kGoBack;
@@ -951,7 +960,8 @@ int32_t RunPage() {
     PopCursor();
   }
   for (;;) {
-    const int32_t code = next == After::follow_link ? kFollowLink : ReadCommand(Page.cursor_row);
+    const int32_t code =
+        next == After::follow_link ? kFollowLink : ReadCommand(vars().Page.cursor_row);
     next = RunCommand(code);
     if (next == After::go_back) return kGoBack;
     if (next == After::ask_quit) return kAskQuit;
@@ -964,27 +974,28 @@ int32_t RunPage() {
 void RedrawWindow() {
   PushCursor();
   HideCursor();
-  const PageLine cursor_line = Page.cursor_line;
-  const uint32_t cursor_number = Page.cursor_number;
-  Page.cursor_line = Page.top_line;
-  Page.cursor_number = Page.top_number;
-  for (int r = Window.top; r <= Window.bottom; ++r) {
-    const int line = r - Window.top + 1;
-    if (Page.cursor_line != kNoLine && Page.cursor_line != Page.tail) {
+  const PageLine cursor_line = vars().Page.cursor_line;
+  const uint32_t cursor_number = vars().Page.cursor_number;
+  vars().Page.cursor_line = vars().Page.top_line;
+  vars().Page.cursor_number = vars().Page.top_number;
+  for (int r = vars().Window.top; r <= vars().Window.bottom; ++r) {
+    const int line = r - vars().Window.top + 1;
+    if (vars().Page.cursor_line != kNoLine && vars().Page.cursor_line != vars().Page.tail) {
       RenderLine(line, false);
-      Page.cursor_line = NextLine(Page.cursor_line);
+      vars().Page.cursor_line = NextLine(vars().Page.cursor_line);
     } else {
       RenderLine(line, true);
     }
-    ++Page.cursor_number;
+    ++vars().Page.cursor_number;
   }
-  Page.cursor_line = cursor_line;
-  Page.cursor_number = cursor_number;
-  if (Page.button_row != 0) {
-    PaintButton(static_cast<uint8_t>(CurrentChapter.selected_button_attribute), SelectedCell());
+  vars().Page.cursor_line = cursor_line;
+  vars().Page.cursor_number = cursor_number;
+  if (vars().Page.button_row != 0) {
+    PaintButton(static_cast<uint8_t>(vars().CurrentChapter.selected_button_attribute),
+                SelectedCell());
   }
   ShowPage();
-  ShowLineNumber(Page.cursor_number);
+  ShowLineNumber(vars().Page.cursor_number);
   PopCursor();
   HideCursor();
 }
@@ -995,11 +1006,11 @@ void LineDown(bool refresh, bool render) {
   HideCursor();
   StepDown(y, refresh, render);
   SetCursor(x, y);
-  Page.cursor_column = static_cast<uint16_t>(x);
-  Page.cursor_row = static_cast<uint16_t>(y);
-  if (Page.button_row == 0) {
-    Page.button_column = 0;
-    Page.link_target_name[0] = 0;
+  vars().Page.cursor_column = static_cast<uint16_t>(x);
+  vars().Page.cursor_row = static_cast<uint16_t>(y);
+  if (vars().Page.button_row == 0) {
+    vars().Page.button_column = 0;
+    vars().Page.link_target_name[0] = 0;
     if (refresh) SelectButton(false);
   }
   HideCursor();
@@ -1010,31 +1021,32 @@ void LineUp(bool refresh) {
   GetCursor(x, y);
   HideCursor();
   for (;;) {
-    const PageLine line = Page.cursor_line;
+    const PageLine line = vars().Page.cursor_line;
     if (line == kNoLine || PreviousLine(line) == kNoLine) break;
-    Page.cursor_line = PreviousLine(line);
-    --Page.cursor_number;
-    if (y <= Window.top) {
-      Page.top_line = Page.cursor_line;
-      --Page.top_number;
+    vars().Page.cursor_line = PreviousLine(line);
+    --vars().Page.cursor_number;
+    if (y <= vars().Window.top) {
+      vars().Page.top_line = vars().Page.cursor_line;
+      --vars().Page.top_number;
       ScrollPage(1, TextAttribute(), false);
       RenderLine(1, false);
       if (refresh) ShowPage();
-      if (Page.button_row > 0 && Page.button_row < Window.bottom - Window.top) {
-        ++Page.button_row;
+      if (vars().Page.button_row > 0 &&
+          vars().Page.button_row < vars().Window.bottom - vars().Window.top) {
+        ++vars().Page.button_row;
       } else {
-        Page.button_row = 0;
+        vars().Page.button_row = 0;
       }
       break;
     }
     --y;
   }
   SetCursor(x, y);
-  Page.cursor_column = static_cast<uint16_t>(x);
-  Page.cursor_row = static_cast<uint16_t>(y);
-  if (Page.button_row == 0) {
-    Page.button_column = 0;
-    Page.link_target_name[0] = 0;
+  vars().Page.cursor_column = static_cast<uint16_t>(x);
+  vars().Page.cursor_row = static_cast<uint16_t>(y);
+  if (vars().Page.button_row == 0) {
+    vars().Page.button_column = 0;
+    vars().Page.link_target_name[0] = 0;
     if (refresh) SelectButton(true);
   }
   HideCursor();
@@ -1042,14 +1054,16 @@ void LineUp(bool refresh) {
 
 void PageDown() {
   DeselectButton();
-  for (PageCounter = 0; PageCounter < Window.height; ++PageCounter) LineDown(false, true);
+  for (vars().PageCounter = 0; vars().PageCounter < vars().Window.height; ++vars().PageCounter)
+    LineDown(false, true);
   ShowPage();
   SelectButton(false);
 }
 
 void PageUp() {
   DeselectButton();
-  for (PageCounter = 0; PageCounter < Window.height; ++PageCounter) LineUp(false);
+  for (vars().PageCounter = 0; vars().PageCounter < vars().Window.height; ++vars().PageCounter)
+    LineUp(false);
   ShowPage();
   SelectButton(false);
 }
@@ -1057,12 +1071,12 @@ void PageUp() {
 void GoHome() {
   HideCursor();
   DeselectButton();
-  Page.cursor_number = 1;
-  Page.cursor_column = Window.left;
-  Page.cursor_row = Window.top;
+  vars().Page.cursor_number = 1;
+  vars().Page.cursor_column = vars().Window.left;
+  vars().Page.cursor_row = vars().Window.top;
   SetCursorToPage();
-  Page.cursor_line = Page.top_line = Page.head;
-  Page.top_number = 1;
+  vars().Page.cursor_line = vars().Page.top_line = vars().Page.head;
+  vars().Page.top_number = 1;
   PushCursor();
   ClearPage(TextAttribute());
   RedrawWindow();
@@ -1079,11 +1093,11 @@ void GoEnd() {
   GetCursor(x, y);
   StepToEnd(y);
   SetCursor(x, y);
-  Page.cursor_column = static_cast<uint16_t>(x);
-  Page.cursor_row = static_cast<uint16_t>(y);
-  if (Page.button_row == 0) {
-    Page.button_column = 0;
-    Page.link_target_name[0] = 0;
+  vars().Page.cursor_column = static_cast<uint16_t>(x);
+  vars().Page.cursor_row = static_cast<uint16_t>(y);
+  if (vars().Page.button_row == 0) {
+    vars().Page.button_column = 0;
+    vars().Page.link_target_name[0] = 0;
   }
   HideCursor();
   RedrawWindow();
@@ -1091,15 +1105,16 @@ void GoEnd() {
 }
 
 void PaintButton(uint8_t attribute, int start) {
-  if (MonoMode) {
-    const bool plain = attribute == CurrentChapter.button_attribute &&
-                       CurrentChapter.button_attribute != CurrentChapter.selected_button_attribute;
+  if (vars().MonoMode) {
+    const bool plain =
+        attribute == vars().CurrentChapter.button_attribute &&
+        vars().CurrentChapter.button_attribute != vars().CurrentChapter.selected_button_attribute;
     attribute = plain ? 0x0F : 0x7F;
   }
   const int cells = kPageLines * kPageColumns;
   for (int k = 1, cell = start + 1; k <= kPageColumns && cell >= 0 && cell < cells; ++k, ++cell) {
     if (CellChar(cell) == CloseChar()) break;
-    PageBuffer[static_cast<size_t>(cell) * 2 + 1] = attribute;
+    vars().PageBuffer[static_cast<size_t>(cell) * 2 + 1] = attribute;
   }
 }
 
@@ -1113,23 +1128,23 @@ int FindButton(int start, int count, bool backward) {
     }
     cell += backward ? -1 : 1;
   }
-  ButtonLabel[0] = 0;
+  vars().ButtonLabel[0] = 0;
   if (found == kNoCell) return kNoCell;
   int n = 0;
   for (int cell = found + 1; n < 78 && cell < cells && CellChar(cell) != CloseChar(); ++cell) {
-    ButtonLabel[n++] = static_cast<char>(CellChar(cell));
+    vars().ButtonLabel[n++] = static_cast<char>(CellChar(cell));
   }
-  ButtonLabel[n] = 0;
+  vars().ButtonLabel[n] = 0;
   return found;
 }
 
 void SelectButton(bool backward) {
-  if (CurrentChapter.kind != 'T') return;
+  if (vars().CurrentChapter.kind != 'T') return;
   int found = kNoCell;
   const int area = WindowArea();
-  if (Page.button_row != 0) {
+  if (vars().Page.button_row != 0) {
     const int s = SelectedCell();
-    PaintButton(static_cast<uint8_t>(CurrentChapter.button_attribute), s);
+    PaintButton(static_cast<uint8_t>(vars().CurrentChapter.button_attribute), s);
     if (backward) {
       found = FindButton(s - 1, s, true);
     } else {
@@ -1144,24 +1159,26 @@ void SelectButton(bool backward) {
     }
   }
   if (found != kNoCell) {
-    std::memset(Page.link_target_name, 0, sizeof Page.link_target_name);
-    std::memcpy(Page.link_target_name, ButtonLabel, strnlen(ButtonLabel, kChapterNameLength));
-    Page.button_row = static_cast<uint16_t>(found / kPageColumns + 1);
-    Page.button_column = static_cast<uint16_t>(found - (Page.button_row - 1) * kPageColumns + 1);
-    PaintButton(static_cast<uint8_t>(CurrentChapter.selected_button_attribute), found);
+    std::memset(vars().Page.link_target_name, 0, sizeof vars().Page.link_target_name);
+    std::memcpy(vars().Page.link_target_name, vars().ButtonLabel,
+                strnlen(vars().ButtonLabel, kChapterNameLength));
+    vars().Page.button_row = static_cast<uint16_t>(found / kPageColumns + 1);
+    vars().Page.button_column =
+        static_cast<uint16_t>(found - (vars().Page.button_row - 1) * kPageColumns + 1);
+    PaintButton(static_cast<uint8_t>(vars().CurrentChapter.selected_button_attribute), found);
   } else {
-    Page.button_row = Page.button_column = 0;
-    Page.link_target_name[0] = 0;
+    vars().Page.button_row = vars().Page.button_column = 0;
+    vars().Page.link_target_name[0] = 0;
   }
   ShowPage();
 }
 
 void DeselectButton() {
-  if (Page.button_row != 0) {
-    PaintButton(static_cast<uint8_t>(CurrentChapter.button_attribute), SelectedCell());
+  if (vars().Page.button_row != 0) {
+    PaintButton(static_cast<uint8_t>(vars().CurrentChapter.button_attribute), SelectedCell());
   }
-  Page.button_row = Page.button_column = 0;
-  Page.link_target_name[0] = 0;
+  vars().Page.button_row = vars().Page.button_column = 0;
+  vars().Page.link_target_name[0] = 0;
 }
 
 namespace {
@@ -1188,14 +1205,14 @@ constexpr BarZone kBarZones[] = {
 void EdgeKeys(KeyInput& input) {
   uint16_t& key = input.key;
   bool& extended = input.extended;
-  const int row = PointerRow;
-  const int column = PointerColumn;
-  if (!ListDialogMode) {
-    const bool left = LeftButton && !RightButton;
-    const bool right = RightButton && !LeftButton;
-    if (row == Window.bottom && (left || right)) {
+  const int row = vars().PointerRow;
+  const int column = vars().PointerColumn;
+  if (!vars().ListDialogMode) {
+    const bool left = vars().LeftButton && !vars().RightButton;
+    const bool right = vars().RightButton && !vars().LeftButton;
+    if (row == vars().Window.bottom && (left || right)) {
       key = left ? kScanDown : kScanPgDn;
-    } else if (row == Window.top && (left || right)) {
+    } else if (row == vars().Window.top && (left || right)) {
       key = left ? kScanUp : kScanPgUp;
     } else {
       return;
@@ -1204,7 +1221,7 @@ void EdgeKeys(KeyInput& input) {
     Delay(3);
     return;
   }
-  if (LeftButton && row == 21) {
+  if (vars().LeftButton && row == 21) {
     if (column >= 34 && column <= 38) {
       WaitButtonsReleased();
       key = kCharEsc;
@@ -1224,7 +1241,7 @@ void EdgeKeys(KeyInput& input) {
       WaitButtonsReleased();
       key = kCharEnter;
     }
-  } else if (RightButton) {
+  } else if (vars().RightButton) {
     WaitButtonsReleased();
     key = kCharEsc;
   }
@@ -1233,13 +1250,14 @@ void EdgeKeys(KeyInput& input) {
 // A left click inside the window: on a button (found walking left from the cell under the
 // pointer) it selects that button and gives Enter.
 bool ClickOnButton(uint16_t& key) {
-  const int row = PointerRow;
-  const int column = PointerColumn;
-  if (row < Window.top || row > Window.bottom || column < Window.left || column > Window.right) {
+  const int row = vars().PointerRow;
+  const int column = vars().PointerColumn;
+  if (row < vars().Window.top || row > vars().Window.bottom || column < vars().Window.left ||
+      column > vars().Window.right) {
     return false;
   }
-  const int window_row = row - Window.top + 1;
-  const int page_column = column - Window.left + 1 + Page.horizontal_offset;
+  const int window_row = row - vars().Window.top + 1;
+  const int page_column = column - vars().Window.left + 1 + vars().Page.horizontal_offset;
   if (page_column > kPageColumns) return false;
   int open_column = 0;
   for (int c = page_column; c >= 1; --c) {
@@ -1252,7 +1270,7 @@ bool ClickOnButton(uint16_t& key) {
   }
   if (open_column == 0) return false;
   for (int attempt = 0; attempt < 26; ++attempt) {
-    if (Page.button_row == window_row && Page.button_column == open_column) {
+    if (vars().Page.button_row == window_row && vars().Page.button_column == open_column) {
       key = kCharEnter;
       return true;
     }
@@ -1265,18 +1283,18 @@ bool ClickOnButton(uint16_t& key) {
 
 KeyInput GetInput() {
   KeyInput input;
-  if (!MousePresent) {
+  if (!vars().MousePresent) {
     input.extended = ReadKey(input.key);
     return input;
   }
   for (;;) {
     ShowPointer();
-    LeftButton = RightButton = false;
-    GetMouseState(LeftButton, RightButton, PointerX, PointerY);
+    vars().LeftButton = vars().RightButton = false;
+    GetMouseState(vars().LeftButton, vars().RightButton, vars().PointerX, vars().PointerY);
     UpdatePointerCell();
-    if (PointerRow == 25 && LeftButton && Window.bottom < 25) {
+    if (vars().PointerRow == 25 && vars().LeftButton && vars().Window.bottom < 25) {
       for (const BarZone& zone : kBarZones) {
-        if (PointerColumn < zone.first || PointerColumn > zone.last) continue;
+        if (vars().PointerColumn < zone.first || vars().PointerColumn > zone.last) continue;
         input.key = zone.key;
         input.extended = zone.extended;
         if (zone.repeats) {
@@ -1286,14 +1304,14 @@ KeyInput GetInput() {
         }
         break;
       }
-    } else if (RightButton) {
-      if (PointerRow != Window.top && PointerRow != Window.bottom) {
+    } else if (vars().RightButton) {
+      if (vars().PointerRow != vars().Window.top && vars().PointerRow != vars().Window.bottom) {
         WaitButtonsReleased();
         input.key = kCharEsc;
       } else {
         EdgeKeys(input);
       }
-    } else if (LeftButton && !ListDialogMode) {
+    } else if (vars().LeftButton && !vars().ListDialogMode) {
       if (!ClickOnButton(input.key)) EdgeKeys(input);
     } else {
       EdgeKeys(input);

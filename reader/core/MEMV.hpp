@@ -146,7 +146,6 @@ constexpr int kNoCell = -1;
 // on a match copies the label (at most 78 characters, up to the closing one) into ButtonLabel.
 // The cell index of the opening character found, or kNoCell.
 [[nodiscard]] int FindButton(int start, int count, bool backward);
-extern char ButtonLabel[79];
 // One key: a character code, or the BIOS scan code of an extended key (character code 0).
 struct KeyInput {
   uint16_t key = 0;

@@ -2,7 +2,7 @@
 // window, the page (a list of numbered lines) and its state, the read buffer, the
 // history and the cursor stack.
 //
-// Every module of the reader reads and writes these directly, as globals. Positions are 1-based
+// Every module of the reader reads and writes them through vars(). Positions are 1-based
 // screen positions unless a field says otherwise.
 #pragma once
 
@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "docformat/docformat.hpp"
+#include "pc/machine.hpp"
+#include "reader/script/ANALLEXI.hpp"
 
 namespace volumina {
 
@@ -40,21 +42,11 @@ constexpr int kMaxCursorDepth = 10;
 
 // ---- start-up ----
 
-extern uint16_t SavedVideoMode;  // BIOS mode found at start; restored at every exit
-extern bool RetraceMode;         // "/CGA": page copies wait for the display retrace
-extern bool MonoMode;            // "/NB" or Alt-F1: monochrome attributes everywhere
-
 // The program file's full name, NUL-terminated. It holds a whole host path: a DOS-sized
 // name would refuse to start from any deep directory.
 constexpr size_t kProgramNameSize = 4096;
-extern std::array<char, kProgramNameSize> ProgramFileName;
 
 // ---- the document ----
-
-extern uint16_t DocumentFile;  // DOS handle of the program file, open for reading
-extern bool DocumentOpen;      // DocumentFile is valid
-extern uint32_t TableStart;    // absolute offset of the first chapter record
-extern uint32_t TableEnd;      // absolute offset after the last chapter record
 
 // A chapter record in memory, filled from the 66 stored bytes by ReadChapterRecord.
 struct ChapterRecord {
@@ -74,16 +66,12 @@ struct ChapterRecord {
   uint16_t show_delimiters = 0;                // 0: delimiters drawn in the background colour
 };
 
-extern ChapterRecord LookupRecord;    // filled by every probe of FindChapter
-extern ChapterRecord CurrentChapter;  // the chapter on screen
-
 // ---- the page ----
 
 // The inside of the current chapter's frame.
 struct PageWindow {
   uint16_t top = 3, bottom = 23, right = 79, left = 2, height = 21, width = 78;
 };
-extern PageWindow Window;
 
 // A line of the page by its number from 1; kNoLine is the list's NIL. After a complete load the
 // tail is the end line's empty line, number line_count + 1. The text stays in the document
@@ -107,10 +95,6 @@ struct PageState {
   uint32_t link_target_position = 0;
   char link_target_name[82] = {};  // the selected button's (or a script's) chapter; 20 used
 };
-extern PageState Page;
-
-// The block ReadPageText reads into; other code uses it as a screen image when no text is read.
-alignas(16) extern std::array<uint8_t, kReadBufferSize> ReadBuffer;
 
 // ---- history ----
 
@@ -124,19 +108,78 @@ struct HistoryEntry {
   // (0: the window's first row).
   uint16_t cursor_row = 0;
 };
-extern std::array<HistoryEntry, kMaxHistory + 1> History;
-extern uint16_t HistoryDepth;  // entries in use above entry 0
 
-// ---- cursor stack and input state ----
+// Every variable the reader's modules share, in one place: each module reads and writes its
+// fields through vars() (vars().Page, vars().Ticks, ...). Fields keep the modules' names.
+struct MemvVars {
+  // ---- start-up ----
+  uint16_t SavedVideoMode = 3;  // BIOS mode found at start; restored at every exit
+  bool RetraceMode = false;     // "/CGA": page copies wait for the display retrace
+  bool MonoMode = false;        // "/NB" or Alt-F1: monochrome attributes everywhere
+  std::array<char, kProgramNameSize> ProgramFileName{};
 
-extern std::array<uint16_t, kMaxCursorDepth + 1> CursorColumns;
-extern std::array<uint16_t, kMaxCursorDepth + 1> CursorRows;
-extern uint16_t CursorDepth;
+  // ---- the document ----
+  uint16_t DocumentFile = 0;       // DOS handle of the program file, open for reading
+  bool DocumentOpen = false;       // DocumentFile is valid
+  uint32_t TableStart = 0;         // absolute offset of the first chapter record
+  uint32_t TableEnd = 0;           // absolute offset after the last chapter record
+  ChapterRecord LookupRecord{};    // filled by every probe of FindChapter
+  ChapterRecord CurrentChapter{};  // the chapter on screen
 
-// Set by the list dialogs while they read input through GetInput; cleared by ReadCommand.
-extern bool ListDialogMode;
-// Counter of PageDown and PageUp.
-extern uint16_t PageCounter;
+  // ---- the page ----
+  PageWindow Window{};
+  PageState Page{};
+  // The block ReadPageText reads into; other code uses it as a screen image when no text is read.
+  alignas(16) std::array<uint8_t, kReadBufferSize> ReadBuffer{};
+
+  // ---- history ----
+  std::array<HistoryEntry, kMaxHistory + 1> History{};
+  uint16_t HistoryDepth = 0;  // entries in use above entry 0
+
+  // ---- cursor stack and input state ----
+  std::array<uint16_t, kMaxCursorDepth + 1> CursorColumns{};
+  std::array<uint16_t, kMaxCursorDepth + 1> CursorRows{};
+  uint16_t CursorDepth = 0;
+  // Set by the list dialogs while they read input through GetInput; cleared by ReadCommand.
+  bool ListDialogMode = false;
+  // Counter of PageDown and PageUp.
+  uint16_t PageCounter = 0;
+
+  // ---- MEMV: buttons ----
+  char ButtonLabel[79] = {};
+
+  // ---- ListDialogs ----
+  // The screen row (6-20) of the selected entry.
+  uint16_t ListRow = 6;
+
+  // ---- ANALLEXI: the script's numbers ----
+  std::array<uint16_t, kScriptParamCount + 1> ScriptParams{};
+
+  // ---- Virtual: the page buffer ----
+  // 25 lines of 132 cells, character byte before attribute byte; line 1 is shown on the window's
+  // first row.
+  std::array<uint8_t, kPageLines * kPageColumns * 2> PageBuffer{};
+
+  // ---- SOURIS: the mouse ----
+  // Shared variables of the mouse.
+  bool MousePresent = false;   // a driver answered ResetMouse
+  bool LeftButton = false;     // left button down at the last GetMouseState into it
+  bool RightButton = false;    // right button down at the last GetMouseState into it
+  uint16_t PointerX = 0;       // driver units, 8 a column (0-639 in text mode)
+  uint16_t PointerY = 0;       // driver units, 8 a row (0-199 in text mode)
+  uint16_t PointerColumn = 1;  // 1-based, from UpdatePointerCell
+  uint16_t PointerRow = 1;     // 1-based, from UpdatePointerCell
+
+  // ---- Ticker: the timer ----
+  // Timer ticks since start-up or the last Delay; wraps from 65535 to 0.
+  pc::TickCount Ticks{};
+};
+
+// The reader's state, one per process. Constant-initialized: no guard on the way in.
+inline MemvVars& vars() {
+  static constinit MemvVars state{};
+  return state;
+}
 
 // Every variable back to its value at program start (tests run many readers in one process).
 void StartMemvVars();

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "pc/machine.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/input/SOURIS.hpp"
 #include "reader/input/Ticker.hpp"
 #include "reader/screen/Grafik.hpp"
@@ -88,23 +89,23 @@ bool QuitBetweenLinks() {
 void WaitKeyOrClick() {
   FlushKeyboard();
   bool was_visible = false;
-  if (MousePresent) {
+  if (vars().MousePresent) {
     was_visible = PointerVisible();
     ShowPointer();
   }
   for (;;) {
-    if (MousePresent) {
-      LeftButton = false;
-      RightButton = false;
-      GetMouseState(LeftButton, RightButton, PointerX, PointerY);
-      if (LeftButton || RightButton) {
+    if (vars().MousePresent) {
+      vars().LeftButton = false;
+      vars().RightButton = false;
+      GetMouseState(vars().LeftButton, vars().RightButton, vars().PointerX, vars().PointerY);
+      if (vars().LeftButton || vars().RightButton) {
         WaitButtonsReleased();
         break;
       }
     }
     if (KeyPressed()) break;
   }
-  if (MousePresent) RestorePointer(was_visible);
+  if (vars().MousePresent) RestorePointer(was_visible);
   FlushKeyboard();
 }
 
@@ -124,22 +125,23 @@ char AskChoice(int row1, int column1, int row2, int column2, uint8_t selected_at
   FlushKeyboard();
   bool chosen = false;
   uint16_t code = 0;
-  if (MousePresent) {
+  if (vars().MousePresent) {
     const bool was_visible = PointerVisible();
     for (;;) {
       ShowPointer();
-      LeftButton = false;
-      RightButton = false;
-      GetMouseState(LeftButton, RightButton, PointerX, PointerY);
+      vars().LeftButton = false;
+      vars().RightButton = false;
+      GetMouseState(vars().LeftButton, vars().RightButton, vars().PointerX, vars().PointerY);
       UpdatePointerCell();
-      if (LeftButton && PointerRow == row1 && PointerColumn == column1) {
+      if (vars().LeftButton && vars().PointerRow == row1 && vars().PointerColumn == column1) {
         code = upper1;
         choose_first();
         WaitButtonsReleased();
         chosen = true;
         break;
       }
-      if ((LeftButton && PointerRow == row2 && PointerColumn == column2) || RightButton) {
+      if ((vars().LeftButton && vars().PointerRow == row2 && vars().PointerColumn == column2) ||
+          vars().RightButton) {
         code = upper2;
         choose_second();
         WaitButtonsReleased();
@@ -169,8 +171,8 @@ char AskChoice(int row1, int column1, int row2, int column2, uint8_t selected_at
 }
 
 void Delay(uint16_t ticks) {
-  Ticks = 0;
-  while (Ticks <= ticks) pc::machine().idle(pc::WaitKind::tick);
+  vars().Ticks = 0;
+  while (vars().Ticks <= ticks) pc::machine().idle(pc::WaitKind::tick);
 }
 
 void UpperCase(std::span<char> text) {

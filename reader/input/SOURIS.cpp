@@ -1,16 +1,9 @@
 #include "reader/input/SOURIS.hpp"
 
 #include "pc/machine.hpp"
+#include "reader/core/MemvVars.hpp"
 
 namespace volumina {
-
-bool MousePresent = false;
-bool LeftButton = false;
-bool RightButton = false;
-uint16_t PointerX = 0;
-uint16_t PointerY = 0;
-uint16_t PointerColumn = 1;
-uint16_t PointerRow = 1;
 
 namespace {
 
@@ -30,18 +23,18 @@ pc::Regs MouseCall(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t
 }  // namespace
 
 void StartSOURIS() {
-  MousePresent = false;
-  LeftButton = false;
-  RightButton = false;
-  PointerX = 0;
-  PointerY = 0;
-  PointerColumn = 1;
-  PointerRow = 1;
+  vars().MousePresent = false;
+  vars().LeftButton = false;
+  vars().RightButton = false;
+  vars().PointerX = 0;
+  vars().PointerY = 0;
+  vars().PointerColumn = 1;
+  vars().PointerRow = 1;
   pointer_visible = false;
   visible_before_output = false;
 }
 
-void ResetMouse() { MousePresent = MouseCall(0x00).ax != 0; }
+void ResetMouse() { vars().MousePresent = MouseCall(0x00).ax != 0; }
 
 void ShowPointer() {
   MouseCall(0x01);
@@ -57,7 +50,7 @@ void HidePointer() {
 bool PointerVisible() { return pointer_visible; }
 
 void SetPointerVisible(bool on) {
-  if (!MousePresent) return;
+  if (!vars().MousePresent) return;
   if (on) {
     ShowPointer();
   } else {
@@ -66,13 +59,13 @@ void SetPointerVisible(bool on) {
 }
 
 void HideForOutput() {
-  if (!MousePresent) return;
+  if (!vars().MousePresent) return;
   visible_before_output = pointer_visible;
   if (pointer_visible) HidePointer();
 }
 
 void RestoreAfterOutput() {
-  if (MousePresent && visible_before_output) ShowPointer();
+  if (vars().MousePresent && visible_before_output) ShowPointer();
 }
 
 void GetMouseState(bool& left, bool& right, uint16_t& x, uint16_t& y) {
@@ -112,17 +105,17 @@ void SetTextPointer(uint16_t kind, uint16_t screen_mask, uint16_t pointer_mask) 
 }
 
 void UpdatePointerCell() {
-  PointerColumn = static_cast<uint16_t>((PointerX + 1) / 8 + 1);
-  PointerRow = static_cast<uint16_t>(PointerY / 8 + 1);
+  vars().PointerColumn = static_cast<uint16_t>((vars().PointerX + 1) / 8 + 1);
+  vars().PointerRow = static_cast<uint16_t>(vars().PointerY / 8 + 1);
 }
 
 void WaitButtonsReleased() {
-  if (!MousePresent) return;
+  if (!vars().MousePresent) return;
   do {
-    LeftButton = false;
-    RightButton = false;
-    GetMouseState(LeftButton, RightButton, PointerX, PointerY);
-  } while (LeftButton || RightButton);
+    vars().LeftButton = false;
+    vars().RightButton = false;
+    GetMouseState(vars().LeftButton, vars().RightButton, vars().PointerX, vars().PointerY);
+  } while (vars().LeftButton || vars().RightButton);
 }
 
 }  // namespace volumina

@@ -9,15 +9,6 @@
 
 namespace volumina {
 
-// Shared variables of the mouse.
-extern bool MousePresent;       // a driver answered ResetMouse
-extern bool LeftButton;         // left button down at the last GetMouseState into it
-extern bool RightButton;        // right button down at the last GetMouseState into it
-extern uint16_t PointerX;       // driver units, 8 a column (0-639 in text mode)
-extern uint16_t PointerY;       // driver units, 8 a row (0-199 in text mode)
-extern uint16_t PointerColumn;  // 1-based, from UpdatePointerCell
-extern uint16_t PointerRow;     // 1-based, from UpdatePointerCell
-
 // Resets the module's state: no mouse known yet, pointer not shown. Safe to call again.
 void StartSOURIS();
 

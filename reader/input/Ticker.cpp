@@ -1,10 +1,9 @@
 #include "reader/input/Ticker.hpp"
 
 #include "pc/machine.hpp"
+#include "reader/core/MemvVars.hpp"
 
 namespace volumina {
-
-pc::TickCount Ticks;
 
 namespace {
 
@@ -13,7 +12,7 @@ pc::Vector previous_timer;
 }  // namespace
 
 void TickHandler(pc::Regs& regs) {
-  ++Ticks;
+  ++vars().Ticks;
   // Chain the previous handler as an interrupt would: through vector 08h, so that the BIOS's
   // own handler (a null vector) runs as well and its clock keeps going.
   pc::Machine& m = pc::machine();
@@ -24,7 +23,7 @@ void TickHandler(pc::Regs& regs) {
 }
 
 void StartTicker() {
-  Ticks = 0;
+  vars().Ticks = 0;
   pc::Machine& m = pc::machine();
   if (m.get_vector(0x08).handler == TickHandler) return;
   previous_timer = m.get_vector(0x08);

@@ -11,9 +11,6 @@
 
 namespace volumina {
 
-// Timer ticks since start-up or the last Delay; wraps from 65535 to 0.
-extern pc::TickCount Ticks;
-
 // Safe to call again: on a machine whose vector 08h already holds TickHandler it only sets
 // Ticks to 0.
 void StartTicker();

@@ -4,18 +4,17 @@
 
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/input/SOURIS.hpp"
 #include "reader/screen/Grafik.hpp"
 
 namespace volumina {
 
-std::array<uint8_t, kPageLines * kPageColumns * 2> PageBuffer{};
-
 namespace {
 
 constexpr size_t kLineBytes = kPageColumns * 2;
 
-uint8_t* BufferLine(int line) { return PageBuffer.data() + (line - 1) * kLineBytes; }
+uint8_t* BufferLine(int line) { return vars().PageBuffer.data() + (line - 1) * kLineBytes; }
 
 // Bit 0 of the CRT status port; bounded so that a status that never changes cannot hang.
 void WaitRetraceBit(uint16_t port, bool set) {
@@ -27,18 +26,18 @@ void WaitRetraceBit(uint16_t port, bool set) {
 }  // namespace
 
 RenderStyle CurrentRenderStyle() {
-  return RenderStyle{static_cast<uint8_t>(CurrentChapter.text_attribute),
-                     static_cast<uint8_t>(CurrentChapter.button_attribute),
-                     static_cast<uint8_t>(CurrentChapter.button_open),
-                     static_cast<uint8_t>(CurrentChapter.button_close),
-                     CurrentChapter.show_delimiters != 0,
-                     MonoMode};
+  return RenderStyle{static_cast<uint8_t>(vars().CurrentChapter.text_attribute),
+                     static_cast<uint8_t>(vars().CurrentChapter.button_attribute),
+                     static_cast<uint8_t>(vars().CurrentChapter.button_open),
+                     static_cast<uint8_t>(vars().CurrentChapter.button_close),
+                     vars().CurrentChapter.show_delimiters != 0,
+                     vars().MonoMode};
 }
 
 void ClearPage(uint8_t attribute) {
-  for (size_t i = 0; i < PageBuffer.size(); i += 2) {
-    PageBuffer[i] = ' ';
-    PageBuffer[i + 1] = attribute;
+  for (size_t i = 0; i < vars().PageBuffer.size(); i += 2) {
+    vars().PageBuffer[i] = ' ';
+    vars().PageBuffer[i + 1] = attribute;
   }
 }
 
@@ -106,24 +105,25 @@ void RenderText(uint8_t* cells, const char* text, const RenderStyle& style) {
 
 void RenderLine(int line, bool blank) {
   if (line < 1 || line > kPageLines) return;
-  if (blank || Page.cursor_line == kNoLine) {
+  if (blank || vars().Page.cursor_line == kNoLine) {
     RenderText(BufferLine(line), nullptr, CurrentRenderStyle());
     return;
   }
-  const LineText text = ReadLine(Page.cursor_line);
+  const LineText text = ReadLine(vars().Page.cursor_line);
   RenderText(BufferLine(line), text.c_str(), CurrentRenderStyle());
 }
 
 void ShowPage() {
   // The window always lies on the screen; the width never runs past the 132 cells of a line.
-  const int left = Window.left < 1 ? 1 : Window.left;
-  const int right = Window.right > 80 ? 80 : Window.right;
-  const int offset = Page.horizontal_offset < kPageColumns ? Page.horizontal_offset : 0;
+  const int left = vars().Window.left < 1 ? 1 : vars().Window.left;
+  const int right = vars().Window.right > 80 ? 80 : vars().Window.right;
+  const int offset =
+      vars().Page.horizontal_offset < kPageColumns ? vars().Page.horizontal_offset : 0;
   int width = right - left + 1;
   if (width > kPageColumns - offset) width = kPageColumns - offset;
   if (width <= 0) return;
-  for (int i = 1; i <= Window.bottom - Window.top + 1 && i <= kPageLines; ++i) {
-    const int row = Window.top + i - 1;
+  for (int i = 1; i <= vars().Window.bottom - vars().Window.top + 1 && i <= kPageLines; ++i) {
+    const int row = vars().Window.top + i - 1;
     if (row < 1 || row > 25) continue;
     CopyToScreen(BufferLine(i) + offset * 2,
                  static_cast<uint32_t>((row - 1) * 160 + (left - 1) * 2), width);
@@ -139,7 +139,7 @@ void CopyToScreen(const uint8_t* source, uint32_t screen_offset, int count) {
   if (screen != nullptr && count > 0) {
     uint8_t* to = screen + screen_offset;
     const size_t bytes = static_cast<size_t>(count) * 2;
-    if (RetraceMode && !mono) {
+    if (vars().RetraceMode && !mono) {
       for (size_t word = 0; word < bytes; word += 2) {
         // Moving each word at the start of a retrace keeps CGA adapters free of snow.
         WaitRetraceBit(0x3DA, false);

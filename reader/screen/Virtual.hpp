@@ -20,10 +20,6 @@
 
 namespace volumina {
 
-// 25 lines of 132 cells, character byte before attribute byte; line 1 is shown on the window's
-// first row.
-extern std::array<uint8_t, kPageLines * kPageColumns * 2> PageBuffer;
-
 // The page's own display settings, taken from the current chapter (or given by tests).
 struct RenderStyle {
   uint8_t text_attribute;

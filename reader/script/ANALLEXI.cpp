@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-namespace volumina {
+#include "reader/core/MemvVars.hpp"
 
-std::array<uint16_t, kScriptParamCount + 1> ScriptParams{};
+namespace volumina {
 
 namespace {
 
@@ -64,11 +64,11 @@ bool ReadNumber(std::span<char> text, uint16_t& value, uint16_t& rest_length) {
 }
 
 uint16_t ReadParameters(std::span<char> text, uint16_t count) {
-  ScriptParams.fill(0);
+  vars().ScriptParams.fill(0);
   count = std::min<uint16_t>(count, kScriptParamCount);
   for (uint16_t i = 1; i <= count; ++i) {
     uint16_t rest_length = 0;
-    if (!ReadNumber(text, ScriptParams[i], rest_length)) return kParametersFailed;
+    if (!ReadNumber(text, vars().ScriptParams[i], rest_length)) return kParametersFailed;
     if (SkipBlanks(text) == 0 && i < count) return kParametersFailed;
   }
   return count;

@@ -15,7 +15,6 @@ namespace volumina {
 // The numbers of the last ReadParameters, entries 1 to 35 (entry 0 is not used). The
 // interpreter may write an entry itself (ECRIT keeps its text length in entry 4).
 constexpr int kScriptParamCount = 35;
-extern std::array<uint16_t, kScriptParamCount + 1> ScriptParams;
 
 // What ReadParameters returns when the numbers are not all there; never a count in use.
 constexpr uint16_t kParametersFailed = 99;

@@ -98,18 +98,19 @@ std::string RightAligned(uint32_t value, int width) {
 
 void Clear(WorkingLine& line) {
   if (!ReadNumbers(line, 3, 1)) return;
-  if (ScriptParams[1] < 256) ClearScreen(static_cast<uint8_t>(ScriptParams[1]));
+  if (vars().ScriptParams[1] < 256) ClearScreen(static_cast<uint8_t>(vars().ScriptParams[1]));
 }
 
 void Write(WorkingLine& line, std::string_view stored) {
   if (!ReadNumbers(line, 5, 3)) return;
-  ScriptParams[4] = static_cast<uint16_t>(Length(line));
-  const uint16_t row = ScriptParams[1], column = ScriptParams[2], attribute = ScriptParams[3];
+  vars().ScriptParams[4] = static_cast<uint16_t>(Length(line));
+  const uint16_t row = vars().ScriptParams[1], column = vars().ScriptParams[2],
+                 attribute = vars().ScriptParams[3];
   if (!Within(row, 1, kScreenRows) || !Within(column, 1, kScreenColumns) || attribute > 256) {
     OutOfRange();
     return;
   }
-  const size_t text_length = ScriptParams[4];
+  const size_t text_length = vars().ScriptParams[4];
   if (text_length == 0) {
     ScriptError(static_cast<uint16_t>(ScriptFault::missing_text));
     return;
@@ -125,7 +126,7 @@ void Write(WorkingLine& line, std::string_view stored) {
 
 void Frame(WorkingLine& line) {
   if (!ReadNumbers(line, 5, 9)) return;
-  const auto& p = ScriptParams;
+  const auto& p = vars().ScriptParams;
   if (!Within(p[1], 1, kScreenRows) || !Within(p[2], 1, kScreenColumns) ||
       !Within(p[3], 1, kScreenRows) || !Within(p[4], 1, kScreenColumns) || p[5] > 255 ||
       p[6] > 255 || p[7] > 255) {
@@ -145,16 +146,16 @@ void Frame(WorkingLine& line) {
 
 void Tempo(WorkingLine& line) {
   if (!ReadNumbers(line, 5, 1)) return;
-  if (ScriptParams[1] > kMaxTempoTicks) {
+  if (vars().ScriptParams[1] > kMaxTempoTicks) {
     OutOfRange();
     return;
   }
-  Delay(ScriptParams[1]);
+  Delay(vars().ScriptParams[1]);
 }
 
 void Scroll(WorkingLine& line) {
   if (!ReadNumbers(line, 6, 6)) return;
-  const auto& p = ScriptParams;
+  const auto& p = vars().ScriptParams;
   const uint16_t top = p[1], left = p[2], height = p[3], width = p[4], direction = p[6];
   uint16_t lines = p[5];
   if (!Within(top, 1, kScreenRows) || !Within(left, 1, kScreenColumns) || height > kScreenRows ||
@@ -172,7 +173,7 @@ void Scroll(WorkingLine& line) {
 
 // True when the chapter was found: the run then ends and the link is followed.
 bool Link(std::string_view stored) {
-  Page.top_number = line_number;
+  vars().Page.top_number = line_number;
   WorkingLine name;
   Load(name, stored);
   SkipBlanks(name);
@@ -184,13 +185,13 @@ bool Link(std::string_view stored) {
     return false;
   }
   const std::string_view target = View(name).substr(0, kChapterNameLength);
-  std::fill(std::begin(Page.link_target_name), std::end(Page.link_target_name), '\0');
-  target.copy(Page.link_target_name, target.size());
-  return FindChapter(target, true, Page.link_target_position);
+  std::fill(std::begin(vars().Page.link_target_name), std::end(vars().Page.link_target_name), '\0');
+  target.copy(vars().Page.link_target_name, target.size());
+  return FindChapter(target, true, vars().Page.link_target_position);
 }
 
 void PointerOn() {
-  if (!MousePresent) return;
+  if (!vars().MousePresent) return;
   SetPointerPosition(kPointerStartX, kPointerStartY);
   SetPointerVisible(true);
 }
@@ -302,11 +303,11 @@ int32_t RunScript() {
   int32_t result = 0;
   break_enabled = false;
   FlushKeyboard();
-  if (Page.head == kNoLine) return 0;
+  if (vars().Page.head == kNoLine) return 0;
 
   // Lines 1 to T + 1 are skipped: coming back after a BOUTON on line T resumes two lines later.
-  const uint64_t skipped = Page.top_number > 1 ? uint64_t{Page.top_number} + 1 : 0;
-  PageLine current = Page.head;
+  const uint64_t skipped = vars().Page.top_number > 1 ? uint64_t{vars().Page.top_number} + 1 : 0;
+  PageLine current = vars().Page.head;
   line_number = 0;
   for (uint64_t i = 0; i < skipped && current != kNoLine; ++i) {
     current = NextLine(current);
@@ -324,7 +325,7 @@ int32_t RunScript() {
       FlushKeyboard();
       break;
     }
-    if (current == Page.tail) break;
+    if (current == vars().Page.tail) break;
     current = NextLine(current);
   }
   PopCursor();

@@ -9,6 +9,7 @@
 #include "pc/hosts/hosts.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/MEMV.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/input/Error.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
@@ -142,13 +143,14 @@ void ShowKey(bool extended, uint16_t code) {
 void ShowMouse() {
   WriteRepeated(' ', kMouseRow, 1, kCardAttribute, 80);
   Write("Souris :", kMouseRow, 2, kTitleAttribute);
-  if (!MousePresent) {
+  if (!vars().MousePresent) {
     Write("absente", kMouseRow, 20, kValueAttribute);
     return;
   }
   char text[96];
-  std::snprintf(text, sizeof text, "colonne %2u, ligne %2u, boutons : %s %s", PointerColumn,
-                PointerRow, LeftButton ? "gauche" : "------", RightButton ? "droit" : "-----");
+  std::snprintf(text, sizeof text, "colonne %2u, ligne %2u, boutons : %s %s", vars().PointerColumn,
+                vars().PointerRow, vars().LeftButton ? "gauche" : "------",
+                vars().RightButton ? "droit" : "-----");
   Write(text, kMouseRow, 20, kValueAttribute);
 }
 
@@ -197,7 +199,7 @@ int Run() {
   const uint16_t start_mode = GetVideoMode();
   if (start_mode != 7) SetVideoMode(3);
   ResetMouse();
-  if (MousePresent) {
+  if (vars().MousePresent) {
     SetHorizontalRange(0, 639);
     SetVerticalRange(0, 199);
     SetTextPointer(0, 0xFFFF, 0x7000);
@@ -209,21 +211,22 @@ int Run() {
   uint16_t shown_column = 0, shown_row = 0;
   bool shown_left = false, shown_right = false;
   for (;;) {
-    if (MousePresent) {
-      LeftButton = false;
-      RightButton = false;
-      GetMouseState(LeftButton, RightButton, PointerX, PointerY);
+    if (vars().MousePresent) {
+      vars().LeftButton = false;
+      vars().RightButton = false;
+      GetMouseState(vars().LeftButton, vars().RightButton, vars().PointerX, vars().PointerY);
       UpdatePointerCell();
-      if (PointerColumn != shown_column || PointerRow != shown_row || LeftButton != shown_left ||
-          RightButton != shown_right) {
+      if (vars().PointerColumn != shown_column || vars().PointerRow != shown_row ||
+          vars().LeftButton != shown_left || vars().RightButton != shown_right) {
         ShowMouse();
-        shown_column = PointerColumn;
-        shown_row = PointerRow;
-        shown_left = LeftButton;
-        shown_right = RightButton;
+        shown_column = vars().PointerColumn;
+        shown_row = vars().PointerRow;
+        shown_left = vars().LeftButton;
+        shown_right = vars().RightButton;
       }
-      if (LeftButton && PointerRow == kFieldRow && PointerColumn >= kFieldColumn &&
-          PointerColumn < kFieldColumn + kFieldWidth) {
+      if (vars().LeftButton && vars().PointerRow == kFieldRow &&
+          vars().PointerColumn >= kFieldColumn &&
+          vars().PointerColumn < kFieldColumn + kFieldWidth) {
         WaitButtonsReleased();
         EditTheField(field_text);
         continue;

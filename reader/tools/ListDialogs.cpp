@@ -14,8 +14,6 @@
 
 namespace volumina {
 
-uint16_t ListRow = 6;
-
 namespace {
 
 constexpr int kFirstRow = 6;
@@ -30,13 +28,13 @@ constexpr uint32_t kTypingPauseTicks = 18;
 constexpr ListLayout kNarrowList = {};
 
 void ShowBlankRow(const ListLayout& layout) {
-  WriteRepeated(' ', ListRow, layout.entry_column, kEntryAttribute, layout.entry_width);
+  WriteRepeated(' ', vars().ListRow, layout.entry_column, kEntryAttribute, layout.entry_width);
 }
 
 // Entries first, first + 1, ... on rows 6 to 20, blank rows past the last entry.
 void Fill(uint32_t first, uint32_t count, const ListLayout& layout, const ShowEntry& show) {
   for (int i = 0; i < kVisibleRows; ++i) {
-    ListRow = static_cast<uint16_t>(kFirstRow + i);
+    vars().ListRow = static_cast<uint16_t>(kFirstRow + i);
     const uint32_t k = first + static_cast<uint32_t>(i);
     if (k <= count) {
       show(k);
@@ -47,7 +45,7 @@ void Fill(uint32_t first, uint32_t count, const ListLayout& layout, const ShowEn
 }
 
 void Marker(const ListLayout& layout, uint8_t character) {
-  WriteRepeated(character, ListRow, layout.marker_column, 0x7F, 1);
+  WriteRepeated(character, vars().ListRow, layout.marker_column, 0x7F, 1);
 }
 
 // Whether *name* starts with *prefix* (already folded), case and accents ignored.
@@ -69,13 +67,13 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
   DrawListFrame(title, layout);
   Fill(1, count, layout, show);
   uint32_t selected = 1;
-  ListRow = kFirstRow;
+  vars().ListRow = kFirstRow;
   Marker(layout, kMarker);
 
   // Shows entry *target* selected: in place when it is on the list, else the list from it on
   // (from the last full list near the end).
   auto move_to = [&](uint32_t target) {
-    const uint32_t first = selected - (ListRow - kFirstRow);
+    const uint32_t first = selected - (vars().ListRow - kFirstRow);
     Marker(layout, ' ');
     if (target < first || target >= first + kVisibleRows) {
       uint32_t from = target;
@@ -83,9 +81,9 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
         from = count - kVisibleRows + 1;
       }
       Fill(from, count, layout, show);
-      ListRow = static_cast<uint16_t>(kFirstRow + (target - from));
+      vars().ListRow = static_cast<uint16_t>(kFirstRow + (target - from));
     } else {
-      ListRow = static_cast<uint16_t>(kFirstRow + (target - first));
+      vars().ListRow = static_cast<uint16_t>(kFirstRow + (target - first));
     }
     selected = target;
     Marker(layout, kMarker);
@@ -95,7 +93,7 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
   uint32_t last_typed = 0;
   uint32_t chosen = 0;
   for (;;) {
-    ListDialogMode = true;
+    vars().ListDialogMode = true;
     const auto [key, extended] = GetInput();
     if (!extended) {
       if (key == kCharEnter && selected >= 1 && selected <= count) {
@@ -122,19 +120,19 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
         Marker(layout, ' ');
         Fill(1, count, layout, show);
         selected = 1;
-        ListRow = kFirstRow;
+        vars().ListRow = kFirstRow;
         Marker(layout, kMarker);
         break;
       case kScanEnd:
         Marker(layout, ' ');
-        ListRow = kFirstRow;
+        vars().ListRow = kFirstRow;
         if (count > 0) show(count);
         for (int row = kFirstRow + 1; row <= kLastRow; ++row) {
-          ListRow = static_cast<uint16_t>(row);
+          vars().ListRow = static_cast<uint16_t>(row);
           ShowBlankRow(layout);
         }
         selected = count;
-        ListRow = kFirstRow;
+        vars().ListRow = kFirstRow;
         Marker(layout, kMarker);
         break;
       case kScanDown:
@@ -142,11 +140,11 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
         Marker(layout, ' ');
         for (int step = 0; step < (key == kScanDown ? 1 : kPageSteps); ++step) {
           if (selected >= count) break;
-          if (ListRow == kLastRow) {
+          if (vars().ListRow == kLastRow) {
             ScrollUp(1, layout.inside_width, kVisibleRows, layout.marker_column, kFirstRow);
             show(selected + 1);
           } else {
-            ++ListRow;
+            ++vars().ListRow;
           }
           ++selected;
         }
@@ -157,11 +155,11 @@ uint32_t RunListDialog(std::string_view title, uint32_t count, const ShowEntry& 
         Marker(layout, ' ');
         for (int step = 0; step < (key == kScanUp ? 1 : kPageSteps); ++step) {
           if (selected <= 1) break;
-          if (ListRow == kFirstRow) {
+          if (vars().ListRow == kFirstRow) {
             ScrollDown(1, layout.inside_width, kVisibleRows, layout.marker_column, kFirstRow);
             show(selected - 1);
           } else {
-            --ListRow;
+            --vars().ListRow;
           }
           --selected;
         }
@@ -182,10 +180,10 @@ namespace {
 std::array<char, kChapterNameLength> ChapterName(uint32_t k) {
   std::array<char, kChapterNameLength> name = {};
   auto& dos = pc::machine().dos;
-  const uint32_t at = TableStart + (k - 1) * kChapterRecordSize;
+  const uint32_t at = vars().TableStart + (k - 1) * kChapterRecordSize;
   // A record the file ends in keeps what was read; an unreadable one lists as an empty name.
-  if (!dos.seek(DocumentFile, static_cast<int32_t>(at), pc::SeekFrom::start).ok() ||
-      !dos.read(DocumentFile, name.data(), kChapterNameLength).ok()) {
+  if (!dos.seek(vars().DocumentFile, static_cast<int32_t>(at), pc::SeekFrom::start).ok() ||
+      !dos.read(vars().DocumentFile, name.data(), kChapterNameLength).ok()) {
     name = {};
   }
   return name;
@@ -212,35 +210,38 @@ void DrawListBox(std::string_view title) { DrawListFrame(title, kNarrowList); }
 void ShowListMarker(uint8_t character) { Marker(kNarrowList, character); }
 
 bool KeywordIndex() {
-  const uint32_t count = TableEnd > TableStart ? (TableEnd - TableStart) / kChapterRecordSize : 0;
+  const uint32_t count = vars().TableEnd > vars().TableStart
+                             ? (vars().TableEnd - vars().TableStart) / kChapterRecordSize
+                             : 0;
   const uint32_t chosen = RunListDialog(
       " Mots-Cl\x82s r\x82pertori\x82s ", count,
       [](uint32_t k) {
         const auto name = ChapterName(k);
-        WriteString({name.data(), name.size()}, ListRow, kNarrowList.entry_column, kEntryAttribute);
+        WriteString({name.data(), name.size()}, vars().ListRow, kNarrowList.entry_column,
+                    kEntryAttribute);
       },
       [](uint32_t k) {
         const auto name = ChapterName(k);
         return std::string(name.data(), name.size());
       });
-  Page.link_target_position = 0;
+  vars().Page.link_target_position = 0;
   if (chosen == 0) return false;
   const auto name = ChapterName(chosen);
-  FindChapter({name.data(), name.size()}, false, Page.link_target_position);
+  FindChapter({name.data(), name.size()}, false, vars().Page.link_target_position);
   return true;
 }
 
 bool HistoryList() {
   const uint32_t chosen = RunListDialog(
-      "      Historique       ", HistoryDepth,
+      "      Historique       ", vars().HistoryDepth,
       [](uint32_t k) {
-        const HistoryEntry& entry = History[k];
-        WriteString({entry.name, kChapterNameLength}, ListRow, kNarrowList.entry_column,
+        const HistoryEntry& entry = vars().History[k];
+        WriteString({entry.name, kChapterNameLength}, vars().ListRow, kNarrowList.entry_column,
                     kEntryAttribute);
       },
-      [](uint32_t k) { return std::string(History[k].name, kChapterNameLength); });
+      [](uint32_t k) { return std::string(vars().History[k].name, kChapterNameLength); });
   if (chosen == 0) return false;
-  HistoryDepth = static_cast<uint16_t>(chosen);
+  vars().HistoryDepth = static_cast<uint16_t>(chosen);
   return true;
 }
 

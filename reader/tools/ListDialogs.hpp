@@ -16,9 +16,6 @@
 
 namespace volumina {
 
-// The screen row (6-20) of the selected entry.
-extern uint16_t ListRow;
-
 // Lists the chapter table, read from the document one record per entry. True when the user
 // chose a chapter: Page.link_target_position is then its text position (0 when the name cannot
 // be found), and LookupRecord holds it. False after Esc, with position 0.

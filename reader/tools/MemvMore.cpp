@@ -40,27 +40,27 @@ size_t TextLength(std::string_view text) {
 }  // namespace
 
 void PushCursor() {
-  if (CursorDepth >= kMaxCursorDepth) return;
-  ++CursorDepth;
+  if (vars().CursorDepth >= kMaxCursorDepth) return;
+  ++vars().CursorDepth;
   int x = 1, y = 1;
   GetCursor(x, y);
-  CursorColumns[CursorDepth] = static_cast<uint16_t>(x);
-  CursorRows[CursorDepth] = static_cast<uint16_t>(y);
+  vars().CursorColumns[vars().CursorDepth] = static_cast<uint16_t>(x);
+  vars().CursorRows[vars().CursorDepth] = static_cast<uint16_t>(y);
 }
 
 void PopCursor() {
-  if (CursorDepth == 0) return;
-  SetCursor(CursorColumns[CursorDepth], CursorRows[CursorDepth]);
-  --CursorDepth;
+  if (vars().CursorDepth == 0) return;
+  SetCursor(vars().CursorColumns[vars().CursorDepth], vars().CursorRows[vars().CursorDepth]);
+  --vars().CursorDepth;
 }
 
 void DrawChapterFrame() {
   PushCursor();
-  const ChapterRecord& c = CurrentChapter;
+  const ChapterRecord& c = vars().CurrentChapter;
   const int height = c.frame_bottom - c.frame_top + 1;
   const int width = c.frame_right - c.frame_left + 1;
   if (height >= 2 && width >= 2) {
-    if (MonoMode) {
+    if (vars().MonoMode) {
       DrawFrame({.top = c.frame_top,
                  .left = c.frame_left,
                  .height = height,
@@ -111,16 +111,16 @@ void MessageBox(std::string_view text, char kind) {
 
 uint8_t StatusAttribute(uint16_t colour) {
   // The chapter's colours may be unreadable in mono (green on green): the bar line's inverse.
-  return MonoMode ? 0x70 : static_cast<uint8_t>(colour);
+  return vars().MonoMode ? 0x70 : static_cast<uint8_t>(colour);
 }
 
 void ShowLineNumber(uint32_t current) {
   PushCursor();
-  if (CurrentChapter.status_row != 0 && current > 0) {
+  if (vars().CurrentChapter.status_row != 0 && current > 0) {
     char number[16];
     std::snprintf(number, sizeof number, "%6u", static_cast<unsigned>(current));
-    WriteString(number, CurrentChapter.status_row, CurrentChapter.status_column,
-                StatusAttribute(CurrentChapter.status_attribute));
+    WriteString(number, vars().CurrentChapter.status_row, vars().CurrentChapter.status_column,
+                StatusAttribute(vars().CurrentChapter.status_attribute));
   }
   PopCursor();
 }
@@ -128,7 +128,7 @@ void ShowLineNumber(uint32_t current) {
 void ShowStatus(uint32_t current, uint32_t total) {
   PushCursor();
   ShowLineNumber(current);
-  const ChapterRecord& c = CurrentChapter;
+  const ChapterRecord& c = vars().CurrentChapter;
   const uint8_t attribute = StatusAttribute(c.status_attribute);
   if (c.status_row != 0 && total > 0) {
     WriteString("/", c.status_row, c.status_column + 6, attribute);

@@ -8,6 +8,7 @@
 #include "pc/machine.hpp"
 #include "pc/printer.hpp"
 #include "reader/core/LECTMR3.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
 #include "reader/input/Saisie.hpp"
@@ -240,12 +241,12 @@ void PrintTo(std::string_view name) {
   ProgressBox("Appuyez sur une touche pour interrompre");
   FlushKeyboard();
   Printout printout;
-  printout.head = Page.head;
-  printout.line_count = Page.line_count;
-  if (HistoryDepth > 0) printout.previous_name = History[HistoryDepth].name;
-  printout.current_name = CurrentChapter.name;
-  printout.button_open = static_cast<uint8_t>(CurrentChapter.button_open);
-  printout.button_close = static_cast<uint8_t>(CurrentChapter.button_close);
+  printout.head = vars().Page.head;
+  printout.line_count = vars().Page.line_count;
+  if (vars().HistoryDepth > 0) printout.previous_name = vars().History[vars().HistoryDepth].name;
+  printout.current_name = vars().CurrentChapter.name;
+  printout.button_open = static_cast<uint8_t>(vars().CurrentChapter.button_open);
+  printout.button_close = static_cast<uint8_t>(vars().CurrentChapter.button_close);
   printout.utf8 = output.to_file();
   const PrintEnd end = WritePrintout(printout, output);
   const bool closed = output.Close();
@@ -264,7 +265,7 @@ void PrintChapter() {
   static ScreenImage saved;
   CopyScreen(saved, 0);
   DrawFrame({.top = 12, .left = 20, .height = 4, .width = 41});
-  if (MousePresent) {
+  if (vars().MousePresent) {
     SetHorizontalRange(160, 464);
     SetVerticalRange(96, 104);
   }
@@ -277,7 +278,7 @@ void PrintChapter() {
   } else if (answer == 'D' || answer == 'd') {
     AskFileName(std::span<char>(name.data(), kOutputNameSize));
   }
-  if (MousePresent) {
+  if (vars().MousePresent) {
     SetHorizontalRange(0, 639);
     SetVerticalRange(0, 199);
   }

@@ -192,7 +192,7 @@ void SearchChapter(uint32_t k, const docformat::ChapterRecord& record, uint32_t 
   std::memcpy(hit.name.data(), record.name.data(), kChapterNameLength);
 
   // The page lines as ReadPageText numbers them.
-  ChapterReader reader(DocumentFile, position, buffer);
+  ChapterReader reader(vars().DocumentFile, position, buffer);
   PrintBuffer cleaned;
   uint32_t number = 0;
   size_t keep = 0;
@@ -273,23 +273,24 @@ std::vector<SearchHit> SearchDocument(std::string_view needle_text, size_t max_h
 void SearchDocument(std::string_view needle_text, std::vector<SearchHit>& hits, size_t max_hits) {
   hits.clear();
   const std::string needle = Folded(needle_text);
-  if (needle.empty() || needle.size() > kMaxLineLength || !DocumentOpen || TableEnd <= TableStart) {
+  if (needle.empty() || needle.size() > kMaxLineLength || !vars().DocumentOpen ||
+      vars().TableEnd <= vars().TableStart) {
     return;
   }
   static std::vector<uint8_t> text_buffer;  // the read buffer of every chapter
   auto& dos = pc::machine().dos;
-  const pc::DosResult here = dos.seek(DocumentFile, 0, pc::SeekFrom::current);
-  const uint32_t count = (TableEnd - TableStart) / kChapterRecordSize;
+  const pc::DosResult here = dos.seek(vars().DocumentFile, 0, pc::SeekFrom::current);
+  const uint32_t count = (vars().TableEnd - vars().TableStart) / kChapterRecordSize;
   StoredMatcher matcher(needle);
   // The table is read a slice of records at a time.
   constexpr uint32_t kSlice = 1024;
   std::vector<uint8_t> table(size_t{std::min(count, kSlice)} * kChapterRecordSize);
   for (uint32_t first = 1; first <= count && hits.size() < max_hits; first += kSlice) {
     const uint32_t records = std::min(kSlice, count - first + 1);
-    const uint32_t at = TableStart + (first - 1) * kChapterRecordSize;
+    const uint32_t at = vars().TableStart + (first - 1) * kChapterRecordSize;
     const uint32_t size = records * kChapterRecordSize;
-    if (!dos.seek(DocumentFile, static_cast<int32_t>(at), pc::SeekFrom::start).ok()) break;
-    const pc::DosResult got = dos.read(DocumentFile, table.data(), size);
+    if (!dos.seek(vars().DocumentFile, static_cast<int32_t>(at), pc::SeekFrom::start).ok()) break;
+    const pc::DosResult got = dos.read(vars().DocumentFile, table.data(), size);
     if (!got.ok()) break;
     const uint32_t whole = got.value / kChapterRecordSize;
     for (uint32_t r = 0; r < whole && hits.size() < max_hits; ++r) {
@@ -317,7 +318,7 @@ void SearchDocument(std::string_view needle_text, std::vector<SearchHit>& hits, 
   // Back where the page's reading was; it was read from there, so nothing new can go wrong.
   if (here.ok())
     static_cast<void>(
-        dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start));
+        dos.seek(vars().DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start));
 }
 
 std::string HitText(const SearchHit& hit) {
@@ -327,17 +328,18 @@ std::string HitText(const SearchHit& hit) {
   }
   std::array<uint8_t, kMaxLineLength> stored = {};
   auto& dos = pc::machine().dos;
-  const pc::DosResult here = dos.seek(DocumentFile, 0, pc::SeekFrom::current);
+  const pc::DosResult here = dos.seek(vars().DocumentFile, 0, pc::SeekFrom::current);
   size_t length = 0;
   if (hit.line_position <= static_cast<uint32_t>(INT32_MAX) &&
-      dos.seek(DocumentFile, static_cast<int32_t>(hit.line_position), pc::SeekFrom::start).ok()) {
-    const pc::DosResult got = dos.read(DocumentFile, stored.data(), hit.line_length);
+      dos.seek(vars().DocumentFile, static_cast<int32_t>(hit.line_position), pc::SeekFrom::start)
+          .ok()) {
+    const pc::DosResult got = dos.read(vars().DocumentFile, stored.data(), hit.line_length);
     if (got.ok()) length = got.value;
   }
   // Back where the page's reading was; it was read from there, so nothing new can go wrong.
   if (here.ok())
     static_cast<void>(
-        dos.seek(DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start));
+        dos.seek(vars().DocumentFile, static_cast<int32_t>(here.value), pc::SeekFrom::start));
   return CleanedLine(std::span<const uint8_t>(stored.data(), length), hit.button_open,
                      hit.button_close);
 }
@@ -399,12 +401,12 @@ void ShowHit(uint32_t k) {
   std::string row = NameText(hit) + ' ';
   if (from < text.size()) row += text.substr(from, kShown);
   row.resize(kHitList.entry_width, ' ');
-  WriteString(row, ListRow, kHitList.entry_column, 0x70);
+  WriteString(row, vars().ListRow, kHitList.entry_column, 0x70);
 }
 
 // The inverse of a cell's colours (nothing blinks).
 uint8_t Inverse(uint8_t attribute) {
-  if (MonoMode) return 0x70;
+  if (vars().MonoMode) return 0x70;
   return static_cast<uint8_t>(((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07));
 }
 
@@ -416,7 +418,7 @@ void PaintHit(const SearchHit& hit) {
   // The row as the search saw it: the button characters as the braces they print as.
   std::string row(kPageColumns, ' ');
   for (int c = 0; c < kPageColumns; ++c) {
-    uint8_t shown = PageBuffer[c * 2];
+    uint8_t shown = vars().PageBuffer[c * 2];
     if (shown == hit.button_open) shown = '{';
     if (shown == hit.button_close) shown = '}';
     row[c] = static_cast<char>(kFold[shown]);
@@ -430,13 +432,15 @@ void PaintHit(const SearchHit& hit) {
   if (start < 0) return;
   const int length = static_cast<int>(needle.size());
   for (int c = start; c < start + length && c < kPageColumns; ++c) {
-    PageBuffer[c * 2 + 1] = Inverse(PageBuffer[c * 2 + 1]);
+    vars().PageBuffer[c * 2 + 1] = Inverse(vars().PageBuffer[c * 2 + 1]);
   }
-  const int width = Window.width;
-  if (start < Page.horizontal_offset || start + length > Page.horizontal_offset + width) {
-    Page.horizontal_offset =
+  const int width = vars().Window.width;
+  if (start < vars().Page.horizontal_offset ||
+      start + length > vars().Page.horizontal_offset + width) {
+    vars().Page.horizontal_offset =
         static_cast<uint16_t>(std::clamp(start + length - width, 0, kPageColumns - width));
-    if (start < Page.horizontal_offset) Page.horizontal_offset = static_cast<uint16_t>(start);
+    if (start < vars().Page.horizontal_offset)
+      vars().Page.horizontal_offset = static_cast<uint16_t>(start);
   }
   ShowPage();
 }
@@ -447,28 +451,29 @@ void OpenHit(size_t index, bool follow) {
   const SearchHit& hit = Last.hits[index];
   Last.shown = index;
   const uint32_t top = std::max<uint32_t>(hit.line, 1);
-  const bool here = std::memcmp(CurrentChapter.name, hit.name.data(), kChapterNameLength) == 0;
+  const bool here =
+      std::memcmp(vars().CurrentChapter.name, hit.name.data(), kChapterNameLength) == 0;
   if (follow || !here) {
-    if (!FindChapter(NameText(hit), true, Page.link_target_position)) {
+    if (!FindChapter(NameText(hit), true, vars().Page.link_target_position)) {
       RedrawWindow();
       return;
     }
     GoToChapter(top);
-  } else if (top != Page.top_number) {
+  } else if (top != vars().Page.top_number) {
     // The page is read again from that line, as going back to a chapter does.
     uint32_t position = 0;
     if (!FindChapter(NameText(hit), true, position)) return;
     DeselectButton();
-    Page.top_number = top;
-    Page.button_column = Page.button_row = Page.horizontal_offset = 0;
+    vars().Page.top_number = top;
+    vars().Page.button_column = vars().Page.button_row = vars().Page.horizontal_offset = 0;
     OpenChapter(position);
-    SetCursor(Window.left, Window.top);
+    SetCursor(vars().Window.left, vars().Window.top);
     SelectButton(false);
   } else {
     RedrawWindow();  // the hit shown before goes back to plain
   }
   PaintHit(hit);
-  ShowStatus(Page.cursor_number, Page.line_count);
+  ShowStatus(vars().Page.cursor_number, vars().Page.line_count);
 }
 
 // A box that waits, then the screen as it was.

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // The first byte chooses the top number; the rest are lines as the page reader splits them.
   const std::string_view text(reinterpret_cast<const char*>(data) + 1, size - 1);
-  Page.top_number = data[0] % 8;
+  vars().Page.top_number = data[0] % 8;
   std::string stored;
   size_t start = 0;
   for (size_t at = 0; at <= text.size(); ++at) {

@@ -1,10 +1,12 @@
+#include "reader/script/ANALLEXI.hpp"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <string>
 #include <string_view>
 
-#include "reader/script/ANALLEXI.hpp"
+#include "reader/core/MemvVars.hpp"
 
 namespace volumina {
 namespace {
@@ -87,15 +89,15 @@ TEST(ReadParameters, Cases) {
       {"1 65536 3", 3, 99, {}, ""},
   };
   for (const Case& c : cases) {
-    ScriptParams.fill(0xABCD);
+    vars().ScriptParams.fill(0xABCD);
     Line line(c.in);
     EXPECT_EQ(ReadParameters(line.buffer, c.count), c.result) << '"' << c.in << '"';
     if (c.result == c.count) {
-      for (int i = 0; i < 3; ++i) EXPECT_EQ(ScriptParams[i + 1], c.entries[i]) << c.in;
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(vars().ScriptParams[i + 1], c.entries[i]) << c.in;
       EXPECT_EQ(line.str(), c.rest) << c.in;
     }
     // Whatever happened, the entries the call did not fill are 0.
-    for (int i = 4; i <= kScriptParamCount; ++i) EXPECT_EQ(ScriptParams[i], 0) << c.in;
+    for (int i = 4; i <= kScriptParamCount; ++i) EXPECT_EQ(vars().ScriptParams[i], 0) << c.in;
   }
 }
 
@@ -103,7 +105,7 @@ TEST(ReadParameters, NineNumbersOfAFrame) {
   Line line("2 3 10 40 127 112 112 1 1");
   ASSERT_EQ(ReadParameters(line.buffer, 9), 9);
   const uint16_t expected[] = {2, 3, 10, 40, 127, 112, 112, 1, 1};
-  for (int i = 0; i < 9; ++i) EXPECT_EQ(ScriptParams[i + 1], expected[i]);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(vars().ScriptParams[i + 1], expected[i]);
 }
 
 std::string RunCode(unsigned count, char ch) {

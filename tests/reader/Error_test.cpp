@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/core/MemvVars.hpp"
 #include "reader/input/Ticker.hpp"
 #include "tests/reader/reader_fixture.hpp"
 
@@ -52,7 +53,7 @@ TEST(Ticker, CountsTicksAndChainsThePreviousHandler) {
   pc::Machine& m = pc::machine();
   const uint32_t bios_before = m.bios_tick_count();
   Delay(9);
-  EXPECT_EQ(Ticks, 10);
+  EXPECT_EQ(vars().Ticks, 10);
   EXPECT_EQ(m.bios_tick_count() - bios_before, 10u);  // the BIOS clock keeps running
 
   pc::reset_machine();
@@ -62,7 +63,7 @@ TEST(Ticker, CountsTicksAndChainsThePreviousHandler) {
   StartTicker();  // started again by another module: installed once
   chained_ticks = 0;
   Delay(3);
-  EXPECT_EQ(Ticks, 4);
+  EXPECT_EQ(vars().Ticks, 4);
   EXPECT_EQ(chained_ticks, 4);
   EXPECT_EQ(pc::machine().get_vector(0x08).handler, TickHandler);
   pc::machine().run_exit_procedures();  // what any program end does
@@ -71,10 +72,10 @@ TEST(Ticker, CountsTicksAndChainsThePreviousHandler) {
 
 TEST(Ticker, WrapsAt16Bits) {
   BootHeadless("", false);
-  Ticks = 65535;
+  vars().Ticks = 65535;
   pc::Regs r;
   pc::machine().raise(0x08, r);
-  EXPECT_EQ(Ticks, 0);
+  EXPECT_EQ(vars().Ticks, 0);
 }
 
 }  // namespace

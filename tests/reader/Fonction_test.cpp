@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 
+#include "reader/core/MemvVars.hpp"
 #include "reader/input/Ticker.hpp"
 #include "reader/screen/Grafik.hpp"
 #include "tests/reader/reader_fixture.hpp"
@@ -25,7 +26,7 @@ TEST(Fonction, DelayCountsTicks) {
     Delay(ticks);
     // One more tick than asked passes: the first one may come at once after the call.
     EXPECT_EQ(probe->inner().clock_ticks() - before, ticks + 1u) << ticks;
-    EXPECT_EQ(Ticks, ticks + 1);
+    EXPECT_EQ(vars().Ticks, ticks + 1);
   }
 }
 
@@ -67,7 +68,7 @@ TEST(Fonction, WaitKeyOrClickShowsThePointerForTheWait) {
 TEST(Fonction, WaitKeyOrClickEndsOnAClickOnceReleased) {
   BootHeadless("mouse 40 40 left\nwait 3\nmouse 40 40\nkey z\n");
   WaitKeyOrClick();
-  EXPECT_FALSE(LeftButton);
+  EXPECT_FALSE(vars().LeftButton);
   EXPECT_EQ(pc::machine().mouse.buttons(), 0);
   uint16_t code = 0;
   ReadKey(code);

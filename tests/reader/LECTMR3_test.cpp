@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document_fixture.hpp"
+#include "reader/core/MemvVars.hpp"
 
 namespace volumina::testing {
 namespace {
@@ -45,10 +46,10 @@ TEST_F(PageTextTest, LinesReadBackInAnyOrder) {
   TempFile file(BuildDocument(MzImage(512), {{.name = "Sommaire", .text = t.stored_plain}}));
   OpenFixture("", file.path());
   ASSERT_TRUE(OpenByName("Sommaire"));
-  ASSERT_EQ(Page.line_count, t.lines.size());
+  ASSERT_EQ(vars().Page.line_count, t.lines.size());
   std::vector<PageLine> forward, backward, shuffled;
-  for (PageLine l = Page.head; l != Page.tail; l = NextLine(l)) forward.push_back(l);
-  for (PageLine l = PreviousLine(Page.tail); l != kNoLine; l = PreviousLine(l)) {
+  for (PageLine l = vars().Page.head; l != vars().Page.tail; l = NextLine(l)) forward.push_back(l);
+  for (PageLine l = PreviousLine(vars().Page.tail); l != kNoLine; l = PreviousLine(l)) {
     backward.push_back(l);
   }
   shuffled = forward;
@@ -69,20 +70,20 @@ TEST_F(PageTextTest, StoredBytesInMemoryGiveTheSameLines) {
   std::vector<std::string> expected = t.lines;
   expected.emplace_back();  // the end line
   EXPECT_EQ(PageLines(), expected);
-  EXPECT_EQ(Page.tail, Page.line_count + 1);
+  EXPECT_EQ(vars().Page.tail, vars().Page.line_count + 1);
 }
 
 TEST_F(PageTextTest, TheListsEnds) {
   const std::string stored = Scramble("un\rdeux\r\xFE\r");
   BootHeadless("");
   ReadPageText({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
-  EXPECT_EQ(Page.head, 1u);
-  EXPECT_EQ(Page.tail, 3u);
-  EXPECT_EQ(PreviousLine(Page.head), kNoLine);
-  EXPECT_EQ(NextLine(Page.tail), kNoLine);
+  EXPECT_EQ(vars().Page.head, 1u);
+  EXPECT_EQ(vars().Page.tail, 3u);
+  EXPECT_EQ(PreviousLine(vars().Page.head), kNoLine);
+  EXPECT_EQ(NextLine(vars().Page.tail), kNoLine);
   EXPECT_EQ(NextLine(kNoLine), kNoLine);
   EXPECT_STREQ(ReadLine(kNoLine).c_str(), "");
-  EXPECT_STREQ(ReadLine(Page.tail).c_str(), "");
+  EXPECT_STREQ(ReadLine(vars().Page.tail).c_str(), "");
   EXPECT_STREQ(ReadLine(99).c_str(), "");
   FreePage();
   InitPage();
@@ -110,22 +111,23 @@ TEST_F(PageTextTest, TheFirstWindowIsDrawnWhileTheRestIsRead) {
     OpenFixture("", file.path());
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
-    ASSERT_TRUE(pc::machine()
-                    .dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start)
-                    .ok());
+    ASSERT_TRUE(
+        pc::machine()
+            .dos.seek(vars().DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start)
+            .ok());
     seen = {};
     other_line = c.other;
-    Page.top_number = c.top;
-    ReadPageText(DocumentFile, {.lines = c.window_lines, .draw = [] {
-                                  seen.lines_read = Page.line_count;
-                                  seen.top = ReadLine(Page.top_line).view();
-                                  seen.other = ReadLine(other_line).view();
-                                }});
+    vars().Page.top_number = c.top;
+    ReadPageText(vars().DocumentFile, {.lines = c.window_lines, .draw = [] {
+                                         seen.lines_read = vars().Page.line_count;
+                                         seen.top = ReadLine(vars().Page.top_line).view();
+                                         seen.other = ReadLine(other_line).view();
+                                       }});
     EXPECT_GE(seen.lines_read, c.window_lines) << c.top;
     EXPECT_LT(seen.lines_read, t.lines.size()) << c.top;  // drawn before the end was read
     EXPECT_EQ(seen.top, t.lines[c.top - 1]) << c.top;
     EXPECT_EQ(seen.other, c.other == kNoLine ? "" : t.lines[c.other - 1]) << c.top;
-    ASSERT_EQ(Page.line_count, t.lines.size()) << c.top;
+    ASSERT_EQ(vars().Page.line_count, t.lines.size()) << c.top;
     std::vector<std::string> expected = t.lines;
     expected.emplace_back();  // the end of the file ends the chapter with an empty end line
     EXPECT_EQ(PageLines(), expected) << c.top;

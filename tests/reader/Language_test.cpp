@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "reader/core/MEMV.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/input/Fonction.hpp"
 #include "reader/input/SOURIS.hpp"
 #include "reader/screen/Grafik.hpp"
@@ -187,11 +188,11 @@ TEST_F(Interpreter, LinkToAnExistingChapter) {
   Boot("");
   SetChapters({"Autre", "Sommaire", "Suite du voyage"});
   SetPage({"REM", "   BOUTON   Suite du voyage", "ECRIT 1 1 7 not run"});
-  Page.link_target_position = 0;
+  vars().Page.link_target_position = 0;
   EXPECT_EQ(RunScript(), kFollowLink);
-  EXPECT_STREQ(Page.link_target_name, "Suite du voyage");
-  EXPECT_EQ(Page.link_target_position, 1002u);
-  EXPECT_EQ(Page.top_number, 2u);
+  EXPECT_STREQ(vars().Page.link_target_name, "Suite du voyage");
+  EXPECT_EQ(vars().Page.link_target_position, 1002u);
+  EXPECT_EQ(vars().Page.top_number, 2u);
   EXPECT_EQ(CharAt(1, 1), ' ');
 }
 
@@ -200,16 +201,16 @@ TEST_F(Interpreter, LinkNameIsCutToTwentyAndKeepsItsCase) {
   SetChapters({"ABCDEFGHIJKLMNOPQRST", "sommaire"});
   SetPage({"BOUTON ABCDEFGHIJKLMNOPQRSTUVWXYZ", "BOUTON SOMMAIRE", "ECRIT 1 1 7 ran"});
   EXPECT_EQ(RunScript(), kFollowLink);
-  EXPECT_STREQ(Page.link_target_name, "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_STREQ(vars().Page.link_target_name, "ABCDEFGHIJKLMNOPQRST");
 
-  Page.top_number = 1;
+  vars().Page.top_number = 1;
   SetPage({"BOUTON SOMMAIRE", "ECRIT 1 1 7 ran"});
   EXPECT_EQ(RunScript(), 0);  // "SOMMAIRE" is not "sommaire": the not-found box, then line 2
   EXPECT_EQ(RowText(12, 1, 80).find(Cp437("SOMMAIRE             n'est pas un chapitre défini")) !=
                 std::string::npos,
             true);
   EXPECT_EQ(RowText(1, 1, 3), "ran");
-  EXPECT_EQ(Page.top_number, 1u);
+  EXPECT_EQ(vars().Page.top_number, 1u);
 }
 
 TEST_F(Interpreter, TopNumberChoosesTheFirstLine) {
@@ -239,7 +240,7 @@ TEST_F(Interpreter, ComingBackResumesTwoLinesAfterTheLink) {
   SetChapters({"Page"});
   SetPage({"ECRIT 1 1 7 a", "BOUTON Page", "ECRIT 3 1 7 c", "ECRIT 4 1 7 d"});
   EXPECT_EQ(RunScript(), kFollowLink);
-  const uint32_t top = Page.top_number;
+  const uint32_t top = vars().Page.top_number;
   ClearScreen(0x07);
   SetPage({"ECRIT 1 1 7 a", "BOUTON Page", "ECRIT 3 1 7 c", "ECRIT 4 1 7 d"}, top);
   EXPECT_EQ(RunScript(), 0);

@@ -1,10 +1,12 @@
 // The keyword index and the history list, driven by keys and clicks on the headless PC.
+#include "reader/tools/ListDialogs.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 
-#include "reader/tools/ListDialogs.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "tools_fixture.hpp"
 
 namespace volumina::testing {
@@ -115,23 +117,23 @@ TEST_F(ListsTest, KeywordIndexResult) {
     Open(NumberedChapters(40), c.events);
     ShowChapter("C05");
     const std::string before = ScreenBytes();
-    Page.link_target_position = 12345;
+    vars().Page.link_target_position = 12345;
     EXPECT_EQ(KeywordIndex(), c.chosen);
     uint32_t expected = 0;
     if (c.chapter > 0) {
       ASSERT_TRUE(FindChapter(Name(c.chapter), false, expected));
-      EXPECT_EQ(std::string(LookupRecord.name), Name(c.chapter));
+      EXPECT_EQ(std::string(vars().LookupRecord.name), Name(c.chapter));
     }
-    EXPECT_EQ(Page.link_target_position, expected);
+    EXPECT_EQ(vars().Page.link_target_position, expected);
     EXPECT_EQ(ScreenBytes(), before);
-    EXPECT_EQ(CursorDepth, 0);
+    EXPECT_EQ(vars().CursorDepth, 0);
   }
 }
 
 // History entries 1 to depth named C01, C02, ...
 void FillHistory(int depth) {
-  for (int k = 1; k <= depth; ++k) std::strcpy(History[k].name, Name(k).c_str());
-  HistoryDepth = static_cast<uint16_t>(depth);
+  for (int k = 1; k <= depth; ++k) std::strcpy(vars().History[k].name, Name(k).c_str());
+  vars().HistoryDepth = static_cast<uint16_t>(depth);
 }
 
 TEST_F(ListsTest, HistoryListMovesAndScrolls) {
@@ -176,7 +178,7 @@ TEST_F(ListsTest, HistoryListResult) {
     FillHistory(c.depth);
     const std::string before = ScreenBytes();
     EXPECT_EQ(HistoryList(), c.chosen);
-    EXPECT_EQ(HistoryDepth, c.depth_after);
+    EXPECT_EQ(vars().HistoryDepth, c.depth_after);
     EXPECT_EQ(ScreenBytes(), before);
   }
 }
@@ -184,7 +186,7 @@ TEST_F(ListsTest, HistoryListResult) {
 TEST_F(ListsTest, HistoryKeepsDuplicates) {
   Open(NumberedChapters(1), "");
   FillHistory(3);
-  std::strcpy(History[3].name, Name(1).c_str());
+  std::strcpy(vars().History[3].name, Name(1).c_str());
   EXPECT_THROW(HistoryList(), NoEventLeft);
   EXPECT_EQ(RowText(6, 32, 20), Name(1));
   EXPECT_EQ(RowText(8, 32, 20), Name(1));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document_fixture.hpp"
+#include "reader/core/MemvVars.hpp"
 
 namespace volumina::testing {
 namespace {
@@ -28,8 +29,8 @@ TEST_F(DocumentTest, ImageLengthRulesPlaceTheTable) {
                        Case{70000, "an image over 64 KB needs 32 bits"}}) {
     TempFile file(BuildDocument(MzImage(c.image), Named({"Sommaire"})));
     OpenFixture("", file.path());
-    EXPECT_EQ(TableStart, c.image + 59) << c.why;
-    EXPECT_EQ(TableEnd, c.image + 59 + 66) << c.why;
+    EXPECT_EQ(vars().TableStart, c.image + 59) << c.why;
+    EXPECT_EQ(vars().TableEnd, c.image + 59 + 66) << c.why;
   }
 }
 
@@ -45,10 +46,10 @@ TEST_F(DocumentTest, FindsEveryChapterOfSmallAndLargerTables) {
     for (const auto& name : names) {
       uint32_t position = 0;
       ASSERT_TRUE(FindChapter(name, false, position)) << name << " of " << names.size();
-      EXPECT_GE(position, TableEnd);
+      EXPECT_GE(position, vars().TableEnd);
       std::string padded = name;
       padded.resize(20, ' ');
-      EXPECT_EQ(std::string(LookupRecord.name), padded);
+      EXPECT_EQ(std::string(vars().LookupRecord.name), padded);
     }
     for (const char* missing : {"0", "Aa", "Sommaire ", "sommaire", "zzz", ""}) {
       uint32_t position = 7;
@@ -95,16 +96,16 @@ TEST_F(DocumentTest, ARecordGivesItsTextPositionOrNothingPastTheTable) {
   OpenFixture("", file.path());
   const std::optional<uint32_t> first = ReadChapterRecord(1);
   ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(*first, TableEnd);  // the first text follows the table
-  EXPECT_EQ(std::string(LookupRecord.name), "A                   ");
+  EXPECT_EQ(*first, vars().TableEnd);  // the first text follows the table
+  EXPECT_EQ(std::string(vars().LookupRecord.name), "A                   ");
   const std::optional<uint32_t> second = ReadChapterRecord(2);
   ASSERT_TRUE(second.has_value());
   EXPECT_GT(*second, *first);
-  EXPECT_EQ(std::string(LookupRecord.name), "Sommaire            ");
+  EXPECT_EQ(std::string(vars().LookupRecord.name), "Sommaire            ");
   // Past the file, and record 0 (the one before the table): nothing, and no record kept.
   for (const uint32_t number : {uint32_t{40}, uint32_t{0}}) {
     EXPECT_FALSE(ReadChapterRecord(number).has_value()) << number;
-    EXPECT_EQ(LookupRecord.name[0], 0) << number;
+    EXPECT_EQ(vars().LookupRecord.name[0], 0) << number;
   }
 }
 
@@ -146,13 +147,14 @@ TEST_F(DocumentTest, SplitsStoredTextIntoLines) {
         BuildDocument(MzImage(512), {{.name = "Sommaire", .text = "s"}}) + Scramble(c.stored);
     TempFile file(doc);
     OpenFixture("", file.path());
-    const uint32_t position = TableEnd + 4;  // after "s\r" and the end line
+    const uint32_t position = vars().TableEnd + 4;  // after "s\r" and the end line
     pc::Dos& dos = pc::machine().dos;
-    ASSERT_TRUE(dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
-    ReadPageText(DocumentFile);
+    ASSERT_TRUE(
+        dos.seek(vars().DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
+    ReadPageText(vars().DocumentFile);
     EXPECT_EQ(PageLines(), c.lines) << c.why;
     const bool ended = c.stored.find('\xFE') != std::string::npos;
-    EXPECT_EQ(Page.line_count, c.lines.size() - (ended ? 1 : 0)) << c.why;
+    EXPECT_EQ(vars().Page.line_count, c.lines.size() - (ended ? 1 : 0)) << c.why;
     FreePage();
     InitPage();
     pc::reset_machine();
@@ -173,9 +175,9 @@ TEST_F(DocumentTest, LinesCutByTheEndOfABlockAreReadAgain) {
   ASSERT_TRUE(OpenByName("Sommaire"));
   expected.push_back("");
   EXPECT_EQ(PageLines(), expected);
-  EXPECT_EQ(Page.tail, Page.line_count + 1);  // the end line
-  EXPECT_STREQ(ReadLine(Page.tail).c_str(), "");
-  EXPECT_EQ(Page.line_count, expected.size() - 1);
+  EXPECT_EQ(vars().Page.tail, vars().Page.line_count + 1);  // the end line
+  EXPECT_STREQ(ReadLine(vars().Page.tail).c_str(), "");
+  EXPECT_EQ(vars().Page.line_count, expected.size() - 1);
 }
 
 TEST_F(DocumentTest, TopNumberChoosesTheTopLine) {
@@ -184,10 +186,10 @@ TEST_F(DocumentTest, TopNumberChoosesTheTopLine) {
     OpenFixture("", file.path());
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
-    Page.top_number = top;
+    vars().Page.top_number = top;
     OpenChapter(position);
-    EXPECT_STREQ(ReadLine(Page.top_line).c_str(), expected);
-    EXPECT_EQ(Page.cursor_line, Page.top_line);
+    EXPECT_STREQ(ReadLine(vars().Page.top_line).c_str(), expected);
+    EXPECT_EQ(vars().Page.cursor_line, vars().Page.top_line);
     pc::reset_machine();
   }
 }
@@ -200,11 +202,12 @@ TEST_F(DocumentTest, ProgressIsShownEveryHundredLines) {
     OpenFixture("", file.path());
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
-    CurrentChapter = LookupRecord;  // the status field of the chapter being read
+    vars().CurrentChapter = vars().LookupRecord;  // the status field of the chapter being read
     pc::Dos& dos = pc::machine().dos;
-    ASSERT_TRUE(dos.seek(DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
-    ReadPageText(DocumentFile);
-    EXPECT_EQ(Page.line_count, static_cast<uint32_t>(lines));
+    ASSERT_TRUE(
+        dos.seek(vars().DocumentFile, static_cast<int32_t>(position), pc::SeekFrom::start).ok());
+    ReadPageText(vars().DocumentFile);
+    EXPECT_EQ(vars().Page.line_count, static_cast<uint32_t>(lines));
     EXPECT_EQ(RowText(1, 2, 6), shown ? "   100" : "      ") << lines;
     FreePage();
     InitPage();
@@ -233,7 +236,7 @@ TEST_F(DocumentTest, TextPositionsOutsideTheFileGiveEmptyPages) {
     TempFile file(doc);
     OpenFixture("", file.path());
     ASSERT_TRUE(OpenByName("Sommaire"));
-    EXPECT_EQ(Page.head, kNoLine) << position;
+    EXPECT_EQ(vars().Page.head, kNoLine) << position;
     pc::reset_machine();
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document_fixture.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/screen/Virtual.hpp"
 #include "reader/tools/MemvMore.hpp"
 
@@ -47,7 +48,7 @@ class NavigationTest : public ReaderTest {
     host->on_clock = [calls = 0]() mutable {
       if (++calls > kMaxServiceCalls) throw Runaway();
     };
-    HistoryDepth = 0;
+    vars().HistoryDepth = 0;
     try {
       Browse();
       return true;
@@ -61,12 +62,12 @@ class NavigationTest : public ReaderTest {
   static constexpr int kMaxServiceCalls = 3'000'000;
   uint64_t ticks_after_last_event_ = pc::kTicksAfterLastEvent;
   static std::string Current() {
-    return std::string(CurrentChapter.name, 20)
-        .substr(0, CurrentChapter.name[0]
-                       ? std::string(CurrentChapter.name).find_last_not_of(' ') + 1
+    return std::string(vars().CurrentChapter.name, 20)
+        .substr(0, vars().CurrentChapter.name[0]
+                       ? std::string(vars().CurrentChapter.name).find_last_not_of(' ') + 1
                        : 0);
   }
-  static std::string Target() { return Page.link_target_name; }
+  static std::string Target() { return vars().Page.link_target_name; }
 
   std::unique_ptr<TempFile> file_;
 };
@@ -75,8 +76,8 @@ TEST_F(NavigationTest, StartsOnIntroductionWithItsFirstButtonSelected) {
   Run("");
   EXPECT_EQ(Current(), "Introduction");
   EXPECT_EQ(Target(), "Sommaire");
-  EXPECT_EQ(Page.button_row, 1);
-  EXPECT_EQ(Page.button_column, 7);
+  EXPECT_EQ(vars().Page.button_row, 1);
+  EXPECT_EQ(vars().Page.button_column, 7);
   EXPECT_EQ(RowText(3, 2, 28), "Intro {Sommaire} et {Longue}");
   EXPECT_EQ(AttrAt(3, 9), 0x4F);   // selected
   EXPECT_EQ(AttrAt(3, 23), 0x1E);  // another button
@@ -119,7 +120,7 @@ TEST_F(NavigationTest, ButtonInTheWindowsFirstCellIsFoundBothWays) {
   for (const char* keys : {"", "key Tab", "key BackTab"}) {
     Run(keys, false, chapters);
     EXPECT_EQ(Target(), "Sommaire") << keys;
-    EXPECT_EQ(Page.button_column, 1) << keys;
+    EXPECT_EQ(vars().Page.button_column, 1) << keys;
     pc::reset_machine();
   }
 }
@@ -127,14 +128,14 @@ TEST_F(NavigationTest, ButtonInTheWindowsFirstCellIsFoundBothWays) {
 TEST_F(NavigationTest, EnterFollowsTheLinkAndEscGoesBack) {
   Run("key Tab\nkey Enter");
   EXPECT_EQ(Current(), "Longue");
-  EXPECT_EQ(HistoryDepth, 1);
-  EXPECT_EQ(std::string(History[1].name), "Introduction        ");
-  EXPECT_EQ(History[1].button_column, 21);
+  EXPECT_EQ(vars().HistoryDepth, 1);
+  EXPECT_EQ(std::string(vars().History[1].name), "Introduction        ");
+  EXPECT_EQ(vars().History[1].button_column, 21);
   pc::reset_machine();
   Run("key Tab\nkey Enter\nkey Esc");
   EXPECT_EQ(Current(), "Introduction");
   EXPECT_EQ(Target(), "Longue");  // the button the user left by
-  EXPECT_EQ(HistoryDepth, 0);
+  EXPECT_EQ(vars().HistoryDepth, 0);
 }
 
 TEST_F(NavigationTest, EscWithAnEmptyHistoryShowsSommaire) {
@@ -154,17 +155,17 @@ TEST_F(NavigationTest, FiftyOneLinksThenFiftyBacks) {
   events += "key Enter\n";                               // Longue -> Boucle
   for (int i = 0; i < 49; ++i) events += "key Enter\n";  // Boucle -> Boucle
   Run(events, false, chapters);
-  EXPECT_EQ(HistoryDepth, 50);
+  EXPECT_EQ(vars().HistoryDepth, 50);
   // 51 links: the first entry (Introduction) was lost; entry 1 is now Longue.
-  EXPECT_EQ(std::string(History[0].name), "Sommaire            ");
-  EXPECT_EQ(std::string(History[1].name), "Longue              ");
-  EXPECT_EQ(std::string(History[50].name), "Boucle              ");
+  EXPECT_EQ(std::string(vars().History[0].name), "Sommaire            ");
+  EXPECT_EQ(std::string(vars().History[1].name), "Longue              ");
+  EXPECT_EQ(std::string(vars().History[50].name), "Boucle              ");
   pc::reset_machine();
   std::string back = events;
   for (int i = 0; i < 50; ++i) back += "key Esc\n";
   Run(back, false, chapters);
   EXPECT_EQ(Current(), "Longue");
-  EXPECT_EQ(HistoryDepth, 0);
+  EXPECT_EQ(vars().HistoryDepth, 0);
   pc::reset_machine();
   Run(back + "key Esc\n", false, chapters);
   EXPECT_EQ(Current(), "Sommaire");
@@ -177,15 +178,15 @@ TEST_F(NavigationTest, GoingBackRestoresScrollButtonAndOffset) {
   events += "key Right\nkey Right\nkey Right\nkey Tab\nkey Enter\n";
   Run(events);
   ASSERT_EQ(Current(), "Introduction");
-  const HistoryEntry left = History[HistoryDepth];
+  const HistoryEntry left = vars().History[vars().HistoryDepth];
   EXPECT_EQ(left.horizontal_offset, 3);
   pc::reset_machine();
   Run(events + "key Esc\n");
   EXPECT_EQ(Current(), "Longue");
-  EXPECT_EQ(Page.top_number, left.top_number);
-  EXPECT_EQ(Page.button_row, left.button_row);
-  EXPECT_EQ(Page.button_column, left.button_column);
-  EXPECT_EQ(Page.horizontal_offset, 3);
+  EXPECT_EQ(vars().Page.top_number, left.top_number);
+  EXPECT_EQ(vars().Page.button_row, left.button_row);
+  EXPECT_EQ(vars().Page.button_column, left.button_column);
+  EXPECT_EQ(vars().Page.horizontal_offset, 3);
   EXPECT_EQ(Target(), "Introduction");
   EXPECT_EQ(RowText(3, 2, 5), "ne " + std::to_string(left.top_number).substr(0, 2));
 }
@@ -194,21 +195,21 @@ TEST_F(NavigationTest, DownOnShortPagesAndAtTheEndChangesNothing) {
   auto chapters = Issue();
   chapters[1].text = "un\rdeux {Sommaire}";
   Run("key Down\nkey Down", false, chapters);
-  EXPECT_EQ(Page.top_number, 1u);
+  EXPECT_EQ(vars().Page.top_number, 1u);
   EXPECT_EQ(RowText(3, 2, 2), "un");
   pc::reset_machine();
   std::string to_end = "key Tab\nkey Enter\nkey End\n";
   Run(to_end);
-  const uint32_t top = Page.top_number;
+  const uint32_t top = vars().Page.top_number;
   EXPECT_EQ(top, 60u - 21 + 1);
   EXPECT_EQ(RowText(23, 2, 8), "ligne 60");
   pc::reset_machine();
   Run(to_end + "key Down\nkey Down");
-  EXPECT_EQ(Page.top_number, top);
+  EXPECT_EQ(vars().Page.top_number, top);
   EXPECT_EQ(RowText(23, 2, 8), "ligne 60");
   pc::reset_machine();
   Run(to_end + "key Home");
-  EXPECT_EQ(Page.top_number, 1u);
+  EXPECT_EQ(vars().Page.top_number, 1u);
   EXPECT_EQ(RowText(3, 2, 7), "ligne 1");
 }
 
@@ -216,14 +217,14 @@ TEST_F(NavigationTest, ScrollingDropsTheButtonThatLeavesTheWindow) {
   // Longue: every line has a button; the first is selected on row 1.
   // One Down takes the cursor to the bottom row and scrolls a line.
   Run("key Tab\nkey Enter\nkey Down");
-  EXPECT_EQ(Page.top_number, 2u);
+  EXPECT_EQ(vars().Page.top_number, 2u);
   EXPECT_EQ(RowText(3, 2, 8), "ligne 2 ");
-  EXPECT_EQ(Page.button_row, 1);  // the next button below, now on row 1
+  EXPECT_EQ(vars().Page.button_row, 1);  // the next button below, now on row 1
   EXPECT_EQ(AttrAt(3, 12), 0x4F);
   pc::reset_machine();
   Run("key Tab\nkey Enter\nkey PgDn\nkey PgUp");
-  EXPECT_EQ(Page.top_number, 1u);
-  EXPECT_EQ(Page.button_row, 1);
+  EXPECT_EQ(vars().Page.top_number, 1u);
+  EXPECT_EQ(vars().Page.button_row, 1);
 }
 
 TEST_F(NavigationTest, FunctionKeysAndOneCharacterChapters) {
@@ -243,13 +244,13 @@ TEST_F(NavigationTest, FunctionKeysAndOneCharacterChapters) {
 TEST_F(NavigationTest, CtrlHomeEmptiesTheHistory) {
   Run("key Tab\nkey Enter\nkey Ctrl-Home");
   EXPECT_EQ(Current(), "Sommaire");
-  EXPECT_EQ(HistoryDepth, 0);
+  EXPECT_EQ(vars().HistoryDepth, 0);
   EXPECT_EQ(Target(), "Introduction");
 }
 
 TEST_F(NavigationTest, AltF1SwitchesMonoModeInPlace) {
   Run("key Alt-F1");
-  EXPECT_TRUE(MonoMode);
+  EXPECT_TRUE(vars().MonoMode);
   EXPECT_EQ(Current(), "Introduction");
   EXPECT_EQ(AttrAt(3, 2), 0x07);
   EXPECT_EQ(AttrAt(3, 9), 0x7F);   // selected button
@@ -257,7 +258,7 @@ TEST_F(NavigationTest, AltF1SwitchesMonoModeInPlace) {
   EXPECT_EQ(AttrAt(2, 1), 0x07);   // frame
   pc::reset_machine();
   Run("key Alt-F1\nkey Alt-F1");
-  EXPECT_FALSE(MonoMode);
+  EXPECT_FALSE(vars().MonoMode);
   EXPECT_EQ(AttrAt(3, 9), 0x4F);
 }
 
@@ -282,7 +283,7 @@ TEST_F(NavigationTest, QuitQuestionByKey) {
   pc::reset_machine();
   EXPECT_TRUE(Run("key Alt-x\nwait 1\nkey o"));
   EXPECT_EQ(RowText(14, 24, 31), " Je fais le m\x82nage en m\x82moire. ");
-  EXPECT_EQ(Page.head, kNoLine);
+  EXPECT_EQ(vars().Page.head, kNoLine);
 }
 
 // Script chapters that link to each other (or to themselves) and read no key go round for
@@ -397,7 +398,7 @@ TEST_F(NavigationTest, BarLineAndEdgeRowsByMouse) {
   for (const auto& c : cases) {
     Run(c.events, true);
     EXPECT_EQ(Current(), c.chapter) << c.why;
-    EXPECT_EQ(Page.top_number, c.top) << c.why;
+    EXPECT_EQ(vars().Page.top_number, c.top) << c.why;
     pc::reset_machine();
   }
 }
@@ -422,7 +423,7 @@ TEST_F(NavigationTest, CtrlLeftAndRightMoveHalfAWindowSideways) {
   };
   for (const Case& c : cases) {
     Run(c.keys, false, chapters);
-    EXPECT_EQ(Page.horizontal_offset, c.offset) << c.keys;
+    EXPECT_EQ(vars().Page.horizontal_offset, c.offset) << c.keys;
     EXPECT_EQ(RowText(3, 2, 10), wide.substr(c.offset, 10)) << c.keys;
     pc::reset_machine();
   }
@@ -473,12 +474,12 @@ TEST_F(NavigationTest, StatusAndTitleInMonoMode) {
   };
   for (const Case& c : cases) {
     pc::reset_machine();
-    MonoMode = c.mono_from_start;
+    vars().MonoMode = c.mono_from_start;
     std::vector<FixtureChapter> chapters = ColouredStatus();
     file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), chapters));
     OpenFixture(c.events, file_->path());
-    MonoMode = c.mono_from_start;
-    HistoryDepth = 0;
+    vars().MonoMode = c.mono_from_start;
+    vars().HistoryDepth = 0;
     try {
       Browse();
     } catch (const NoEventLeft&) {
@@ -490,7 +491,7 @@ TEST_F(NavigationTest, StatusAndTitleInMonoMode) {
     for (int column = 2; column <= 15; ++column) EXPECT_EQ(AttrAt(1, column), c.status) << column;
     EXPECT_EQ(AttrAt(1, 40), c.title) << c.events;
   }
-  MonoMode = false;
+  vars().MonoMode = false;
 }
 
 TEST_F(NavigationTest, AltF1DrawsTheBackgroundAndKeepsTheView) {
@@ -514,17 +515,17 @@ TEST_F(NavigationTest, AltF1DrawsTheBackgroundAndKeepsTheView) {
   Run(events, false, ColouredStatus());
   ASSERT_EQ(Current(), "Longue");
   EXPECT_EQ(RowText(1, 2, 15), "    26/    60  ");
-  const PageState before = Page;
+  const PageState before = vars().Page;
   const std::string window = RowText(3, 2, 78);
   pc::reset_machine();
   Run(events + "key Alt-F1\n", false, ColouredStatus());
   EXPECT_EQ(RowText(1, 2, 15), "    26/    60  ");
   EXPECT_EQ(RowText(3, 2, 78), window);
-  EXPECT_EQ(Page.top_number, before.top_number);
-  EXPECT_EQ(Page.cursor_row, before.cursor_row);
-  EXPECT_EQ(Page.horizontal_offset, 5);
-  EXPECT_EQ(Page.button_row, before.button_row);
-  MonoMode = false;
+  EXPECT_EQ(vars().Page.top_number, before.top_number);
+  EXPECT_EQ(vars().Page.cursor_row, before.cursor_row);
+  EXPECT_EQ(vars().Page.horizontal_offset, 5);
+  EXPECT_EQ(vars().Page.button_row, before.button_row);
+  vars().MonoMode = false;
 }
 
 TEST_F(NavigationTest, CtrlHomeShowsTheContentsStatusAndTitle) {
@@ -547,7 +548,7 @@ TEST_F(NavigationTest, GoingBackShowsTheCounterItShowed) {
     Run(events + "key Tab\nkey Enter\n" + back);
     EXPECT_EQ(Current(), "Longue") << back;
     EXPECT_EQ(RowText(1, 2, 15), status) << back;
-    EXPECT_EQ(Page.cursor_row, 23) << back;
+    EXPECT_EQ(vars().Page.cursor_row, 23) << back;
   }
 }
 

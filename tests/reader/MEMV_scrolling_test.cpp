@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document_fixture.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/screen/Grafik.hpp"
 #include "reader/screen/Virtual.hpp"
 #include "reader/tools/MemvMore.hpp"
@@ -31,7 +32,7 @@ class ScrollingTest : public ReaderTest {
     file_ = std::make_unique<TempFile>(BuildDocument(
         MzImage(512), {{.name = "Sommaire", .text = text, .add_end_line = end_line}}));
     OpenFixture(events, file_->path());
-    HistoryDepth = 0;
+    vars().HistoryDepth = 0;
     try {
       Browse();
     } catch (const NoEventLeft&) {
@@ -112,9 +113,9 @@ TEST_F(ScrollingTest, TheTopNumberChoosesTheFirstRow) {
     OpenFixture("", file_->path());
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
-    Page.top_number = c.top;
+    vars().Page.top_number = c.top;
     OpenChapter(position);
-    ShowStatus(Page.cursor_number, Page.line_count);
+    ShowStatus(vars().Page.cursor_number, vars().Page.line_count);
     EXPECT_EQ(Row(kTop), Padded(c.first_row)) << c.top;
     EXPECT_EQ(Status(), c.status) << c.top;
     pc::reset_machine();
@@ -142,9 +143,9 @@ TEST_F(ScrollingTest, ALongChapterOpensAtItsTopNumber) {
     OpenFixture("", file_->path());
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter("Sommaire", false, position));
-    Page.top_number = c.top;
+    vars().Page.top_number = c.top;
     OpenChapter(position);
-    ShowStatus(Page.cursor_number, Page.line_count);
+    ShowStatus(vars().Page.cursor_number, vars().Page.line_count);
     EXPECT_EQ(Row(kTop), Padded(c.first_row)) << c.top;
     EXPECT_EQ(Row(kBottom), Padded(c.last_row)) << c.top;
     EXPECT_EQ(Status(), c.status) << c.top;
@@ -193,7 +194,7 @@ Outcome Observe() {
   Outcome o;
   const uint8_t* screen = pc::machine().video.memory_at(0xB800);
   std::copy(screen, screen + 4000, o.screen.begin());
-  o.page = Page;
+  o.page = vars().Page;
   GetCursor(o.x, o.y);
   return o;
 }
@@ -216,10 +217,10 @@ void ExpectSame(const Outcome& a, const Outcome& b, const std::string& why) {
 void EndByWalking() {
   HideCursor();
   DeselectButton();
-  ClearPage(static_cast<uint8_t>(CurrentChapter.text_attribute));
+  ClearPage(static_cast<uint8_t>(vars().CurrentChapter.text_attribute));
   for (;;) {
-    const PageLine next = NextLine(Page.cursor_line);
-    if (Page.cursor_line == kNoLine || next == kNoLine || next == Page.tail) break;
+    const PageLine next = NextLine(vars().Page.cursor_line);
+    if (vars().Page.cursor_line == kNoLine || next == kNoLine || next == vars().Page.tail) break;
     LineDown(false, false);
   }
   RedrawWindow();
@@ -264,8 +265,8 @@ TEST_F(ScrollingTest, AChapterTooLargeForTheMemoryLeavesAnEmptyPage) {
   SetPageMemoryLimit(1000 * sizeof(uint32_t));
   Run(Numbered(3000), "key Enter");
   SetPageMemoryLimit(kPageMemoryLimit);
-  EXPECT_EQ(Page.head, kNoLine);
-  EXPECT_EQ(Page.line_count, 0u);
+  EXPECT_EQ(vars().Page.head, kNoLine);
+  EXPECT_EQ(vars().Page.line_count, 0u);
   EXPECT_EQ(Row(kTop), Padded(""));
   EXPECT_EQ(Status().substr(6), "       ");  // no total for an empty page
   // The box was shown before the key.

@@ -9,6 +9,7 @@
 #include "document_fixture.hpp"
 #include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/screen/Virtual.hpp"
 
 namespace volumina::testing {
@@ -27,24 +28,24 @@ std::vector<ShownLine> ShownLines() {
   StartModules();
   InitPage();
   OpenDocument(VOLUMINA_MAGAZINE);
-  EXPECT_TRUE(DocumentOpen);
+  EXPECT_TRUE(vars().DocumentOpen);
   std::vector<ShownLine> lines;
-  const uint32_t count = (TableEnd - TableStart) / kChapterRecordSize;
+  const uint32_t count = (vars().TableEnd - vars().TableStart) / kChapterRecordSize;
   for (uint32_t k = 1; k <= count; ++k) {
     const std::optional<uint32_t> read = ReadChapterRecord(k);
     if (!read) break;
     const uint32_t position = *read;
-    const ChapterRecord record = LookupRecord;
+    const ChapterRecord record = vars().LookupRecord;
     const bool framed = record.frame_top >= 1 && record.frame_left >= 1 &&
                         record.frame_bottom <= 25 && record.frame_right <= 80;
     if (record.kind != 'T' || !framed) continue;
-    Page.top_number = 1;
-    LookupRecord = record;
+    vars().Page.top_number = 1;
+    vars().LookupRecord = record;
     OpenChapter(position, false);
     const RenderStyle style = CurrentRenderStyle();
     const std::string name(record.name, strnlen(record.name, kChapterNameLength));
     uint32_t number = 0;
-    for (PageLine line = Page.head; line != kNoLine && number < Page.line_count;
+    for (PageLine line = vars().Page.head; line != kNoLine && number < vars().Page.line_count;
          line = NextLine(line)) {
       ++number;
       std::array<uint8_t, kPageColumns* 2> cells = {};
@@ -55,7 +56,7 @@ std::vector<ShownLine> ShownLines() {
         const bool invisible = ch == 0 || ch == ' ' || (attribute & 0x0F) == (attribute >> 4);
         shown += invisible ? ' ' : static_cast<char>(ch);
       }
-      lines.push_back({name, number, shown, Window.width});
+      lines.push_back({name, number, shown, vars().Window.width});
     }
   }
   FreePage();

@@ -32,7 +32,7 @@ class TestPage {
     FreePage();
     InitPage();
   }
-  PageLine head() const { return Page.head; }
+  PageLine head() const { return vars().Page.head; }
   uint32_t line_count() const { return static_cast<uint32_t>(line_count_); }
 
  private:

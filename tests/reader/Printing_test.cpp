@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "reader/core/MemvVars.hpp"
 #include "tools_fixture.hpp"
 
 namespace volumina::testing {
@@ -54,8 +55,8 @@ class PrintingTest : public ToolsTest {
     ProbeHost* host =
         Open({{"Article", {"`112Voir [Suite]", "\x03\x03*fin"}}, {"Sommaire", {"x"}}}, events);
     ShowChapter("Article");
-    std::strcpy(History[1].name, "Sommaire            ");
-    HistoryDepth = 1;
+    std::strcpy(vars().History[1].name, "Sommaire            ");
+    vars().HistoryDepth = 1;
     host->on_poll = [this](pc::Machine&) { row12_.push_back(RowText(12, 1, 80)); };
     before_ = ScreenBytes();
   }
@@ -78,7 +79,7 @@ TEST_F(PrintingTest, NothingIsPrintedWithoutADeviceOrAName) {
     Start(events, (dir_ / "printer").c_str());
     PrintChapter();
     EXPECT_EQ(ScreenBytes(), before_);
-    EXPECT_EQ(CursorDepth, 0);
+    EXPECT_EQ(vars().CursorDepth, 0);
     EXPECT_FALSE(std::filesystem::exists(dir_ / "printer"));
   }
 }
@@ -140,7 +141,7 @@ TEST_F(PrintingTest, FailuresAreShownAndTheScreenComesBack) {
     PrintChapter();
     EXPECT_TRUE(Shown(std::string(c.box) + "<\xD9"));
     EXPECT_EQ(ScreenBytes(), before_);
-    EXPECT_EQ(CursorDepth, 0);
+    EXPECT_EQ(vars().CursorDepth, 0);
   }
 }
 

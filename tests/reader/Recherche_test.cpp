@@ -10,6 +10,7 @@
 #include "document_fixture.hpp"
 #include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
+#include "reader/core/MemvVars.hpp"
 #include "reader/tools/ListDialogs.hpp"
 #include "reader/tools/Printing.hpp"
 
@@ -42,14 +43,14 @@ class SearchTest : public ReaderTest {
     ResetSearch();
     file_ = std::make_unique<TempFile>(BuildDocument(MzImage(512), std::move(chapters)));
     OpenFixture(events, file_->path());
-    HistoryDepth = 0;
+    vars().HistoryDepth = 0;
     try {
       Browse();
     } catch (const NoEventLeft&) {
     }
   }
   static std::string Current() {
-    const std::string name(CurrentChapter.name, kChapterNameLength);
+    const std::string name(vars().CurrentChapter.name, kChapterNameLength);
     return name.substr(0, name.find_last_not_of(' ') + 1);
   }
   std::unique_ptr<TempFile> file_;
@@ -84,7 +85,7 @@ TEST_F(SearchTest, FindsNamesAndTextsIgnoringCaseAndAccents) {
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(HitText(hits[0]), "la m\x82moire vive, la m\x82moire");
   EXPECT_EQ(hits[0].column, 11u);
-  EXPECT_EQ(Page.line_count, 0u);  // the page on screen (none here) is kept
+  EXPECT_EQ(vars().Page.line_count, 0u);  // the page on screen (none here) is kept
 }
 
 // The search reads the stored text itself; what it finds must be what the page's lines, cleaned
@@ -111,10 +112,10 @@ TEST_F(SearchTest, FindsWhatThePagesLinesHold) {
     for (const FixtureChapter& chapter : chapters) {
       uint32_t position = 0;
       ASSERT_TRUE(FindChapter(chapter.name, false, position));
-      Page.top_number = 1;
+      vars().Page.top_number = 1;
       OpenChapter(position);
       uint32_t number = 0;
-      for (PageLine line = Page.head; line != kNoLine && number < Page.line_count;
+      for (PageLine line = vars().Page.head; line != kNoLine && number < vars().Page.line_count;
            line = NextLine(line)) {
         ++number;
         std::array<char, kPrintBufferSize> text = {};
@@ -153,8 +154,8 @@ TEST_F(SearchTest, ListsHitsAndOpensTheChosenOneAsALink) {
   // The second hit: line 33 at the top of the window, the first "mémoire" of it in inverse.
   Run(Search("memoire") + "key Down\nkey Enter\n");
   EXPECT_EQ(Current(), "Articles");
-  EXPECT_EQ(HistoryDepth, 1);
-  EXPECT_EQ(Page.top_number, 33u);
+  EXPECT_EQ(vars().HistoryDepth, 1);
+  EXPECT_EQ(vars().Page.top_number, 33u);
   EXPECT_EQ(RowText(3, 2, 27), "la m\x82moire vive, la m\x82moire");
   for (int column = 2; column <= 30; ++column) {
     const bool hit = column >= 5 && column <= 11;
@@ -170,22 +171,22 @@ TEST_F(SearchTest, CtrlGGoesToTheNextHitThenTheNextChapter) {
   const std::string start = Search("memoire") + "key Down\nkey Enter\n";
   Run(start + "key Ctrl-G\n");
   EXPECT_EQ(Current(), "Articles");
-  EXPECT_EQ(HistoryDepth, 1);  // in the same chapter: no link followed
-  EXPECT_EQ(Page.top_number, 33u);
+  EXPECT_EQ(vars().HistoryDepth, 1);  // in the same chapter: no link followed
+  EXPECT_EQ(vars().Page.top_number, 33u);
   EXPECT_EQ(AttrAt(3, 5), 0x1F);  // the first "mémoire" of the line is plain again
   EXPECT_EQ(AttrAt(3, 22), 0x71);
   Run(start + "key Ctrl-G\nkey Ctrl-G\n");
   EXPECT_EQ(Current(), "M\x82moire");  // its name
-  EXPECT_EQ(HistoryDepth, 2);
+  EXPECT_EQ(vars().HistoryDepth, 2);
   Run(start + "key Ctrl-G\nkey Ctrl-G\nkey Ctrl-G\n");
-  EXPECT_EQ(Page.top_number, 1u);
+  EXPECT_EQ(vars().Page.top_number, 1u);
   EXPECT_EQ(AttrAt(3, 19), 0x71);  // "memoire" of "Les élèves et la memoire"
   Run(start + "key Ctrl-G\nkey Ctrl-G\nkey Ctrl-G\nkey Ctrl-G\n");
   EXPECT_NE(RowText(12, 1, 80).find("Pas d'autre occurrence de : memoire<\xD9"), std::string::npos);
   // Esc in the list, then Ctrl-G: the first hit.
   Run(Search("memoire") + "key Esc\nkey Ctrl-G\n");
   EXPECT_EQ(Current(), "Articles");
-  EXPECT_EQ(Page.top_number, 2u);
+  EXPECT_EQ(vars().Page.top_number, 2u);
 }
 
 TEST_F(SearchTest, NoHitSaysSoAndGivesTheScreenBack) {
@@ -213,8 +214,8 @@ TEST_F(SearchTest, TheHitFarRightMovesTheWindowSideways) {
   auto chapters = Issue();
   chapters[1].text = "Intro {Sommaire}\r" + std::string(100, '.') + "cible\r";
   Run(Search("cible") + "key Enter\n", chapters);
-  EXPECT_EQ(Page.top_number, 2u);
-  EXPECT_EQ(Page.horizontal_offset, 105 - 78);
+  EXPECT_EQ(vars().Page.top_number, 2u);
+  EXPECT_EQ(vars().Page.horizontal_offset, 105 - 78);
   EXPECT_EQ(RowText(3, 75, 5), "cible");
   EXPECT_EQ(AttrAt(3, 75), 0x71);
 }
@@ -261,7 +262,7 @@ TEST_F(SearchTest, TypingInTheHistoryList) {
   // Introduction -> Sommaire -> Articles -> (back in the list) Sommaire
   Run("key Enter\nkey Tab\nkey Enter\nkey Ctrl-PgUp\ntype so\nkey Enter\n", chapters);
   EXPECT_EQ(Current(), "Sommaire");
-  EXPECT_EQ(HistoryDepth, 1);
+  EXPECT_EQ(vars().HistoryDepth, 1);
 }
 
 }  // namespace

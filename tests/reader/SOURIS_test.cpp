@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "reader/core/MemvVars.hpp"
 #include "reader/screen/Grafik.hpp"
 #include "reader/screen/Qvideo.hpp"
 #include "tests/reader/reader_fixture.hpp"
@@ -17,7 +18,7 @@ using testing::CharAt;
 
 TEST(Souris, WithoutADriverNothingHappens) {
   BootHeadless("", /*mouse=*/false);  // any poll would find no event left and throw
-  EXPECT_FALSE(MousePresent);
+  EXPECT_FALSE(vars().MousePresent);
   SetPointerVisible(true);
   EXPECT_FALSE(PointerVisible());
   WaitButtonsReleased();
@@ -27,7 +28,7 @@ TEST(Souris, WithoutADriverNothingHappens) {
 
 TEST(Souris, ResetFindsTheDriver) {
   BootHeadless("");
-  EXPECT_TRUE(MousePresent);
+  EXPECT_TRUE(vars().MousePresent);
   EXPECT_FALSE(PointerVisible());
   EXPECT_FALSE(pc::machine().mouse.pointer_shown());
 }
@@ -95,9 +96,9 @@ TEST(Souris, RangesClipThePosition) {
   SetHorizontalRange(0, 639);
   SetVerticalRange(0, 199);
   SetPointerPosition(1000, 1000);
-  GetMouseState(LeftButton, RightButton, PointerX, PointerY);
-  EXPECT_EQ(PointerX, 632);
-  EXPECT_EQ(PointerY, 192);
+  GetMouseState(vars().LeftButton, vars().RightButton, vars().PointerX, vars().PointerY);
+  EXPECT_EQ(vars().PointerX, 632);
+  EXPECT_EQ(vars().PointerY, 192);
 }
 
 TEST(Souris, ButtonsAndTheMiddleButton) {
@@ -128,21 +129,21 @@ TEST(Souris, PointerCells) {
     uint16_t x, y, column, row;
   } cases[] = {{632, 192, 80, 25}, {0, 0, 1, 1}, {8, 8, 2, 2}, {248, 104, 32, 14}};
   for (const auto& c : cases) {
-    PointerX = c.x;
-    PointerY = c.y;
+    vars().PointerX = c.x;
+    vars().PointerY = c.y;
     UpdatePointerCell();
-    EXPECT_EQ(PointerColumn, c.column) << c.x;
-    EXPECT_EQ(PointerRow, c.row) << c.y;
+    EXPECT_EQ(vars().PointerColumn, c.column) << c.x;
+    EXPECT_EQ(vars().PointerRow, c.row) << c.y;
   }
 }
 
 TEST(Souris, WaitButtonsReleasedReadsUntilBothAreUp) {
   BootHeadless("mouse 16 16 left right\nmouse 24 16 right\nwait 3\nmouse 32 24\n");
   WaitButtonsReleased();
-  EXPECT_FALSE(LeftButton);
-  EXPECT_FALSE(RightButton);
-  EXPECT_EQ(PointerX, 32);
-  EXPECT_EQ(PointerY, 24);
+  EXPECT_FALSE(vars().LeftButton);
+  EXPECT_FALSE(vars().RightButton);
+  EXPECT_EQ(vars().PointerX, 32);
+  EXPECT_EQ(vars().PointerY, 24);
 }
 
 }  // namespace

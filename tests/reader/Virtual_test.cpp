@@ -1,10 +1,12 @@
 // The page buffer: markup rendered into 132-cell lines, scrolling, and the window's copy.
+#include "reader/screen/Virtual.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "document_fixture.hpp"
-#include "reader/screen/Virtual.hpp"
+#include "reader/core/MemvVars.hpp"
 
 namespace volumina::testing {
 namespace {
@@ -101,29 +103,29 @@ TEST(VirtualRender, MonoModeAttributes) {
 TEST(VirtualRender, ScrollMovesWholeLines) {
   ClearPage(0x1F);
   for (int line = 1; line <= kPageLines; ++line) {
-    PageBuffer[(line - 1) * kPageColumns * 2] = static_cast<uint8_t>('A' + line - 1);
+    vars().PageBuffer[(line - 1) * kPageColumns * 2] = static_cast<uint8_t>('A' + line - 1);
   }
   ScrollPage(1, 0x1F, true);
-  EXPECT_EQ(PageBuffer[0], 'B');
-  EXPECT_EQ(PageBuffer[23 * kPageColumns * 2], 'Y');
-  EXPECT_EQ(PageBuffer[24 * kPageColumns * 2], 'Y');  // left behind for the caller
+  EXPECT_EQ(vars().PageBuffer[0], 'B');
+  EXPECT_EQ(vars().PageBuffer[23 * kPageColumns * 2], 'Y');
+  EXPECT_EQ(vars().PageBuffer[24 * kPageColumns * 2], 'Y');  // left behind for the caller
   ScrollPage(2, 0x1F, false);
-  EXPECT_EQ(PageBuffer[2 * kPageColumns * 2], 'B');
+  EXPECT_EQ(vars().PageBuffer[2 * kPageColumns * 2], 'B');
   ScrollPage(0, 0x30, true);
-  EXPECT_EQ(PageBuffer[0], ' ');
-  EXPECT_EQ(PageBuffer[1], 0x30);
+  EXPECT_EQ(vars().PageBuffer[0], ' ');
+  EXPECT_EQ(vars().PageBuffer[1], 0x30);
 }
 
 TEST(VirtualRender, ShowPageCopiesTheWindowAtTheOffset) {
   for (const bool retrace : {false, true}) {
     BootHeadless("");
     StartMemvVars();
-    RetraceMode = retrace;
-    Window = PageWindow{3, 4, 12, 3, 2, 10};
+    vars().RetraceMode = retrace;
+    vars().Window = PageWindow{3, 4, 12, 3, 2, 10};
     uint8_t cells[kPageColumns * 2];
     RenderText(cells, "0123456789abcdefghij", kColour);
-    std::copy(cells, cells + sizeof cells, PageBuffer.begin());
-    Page.horizontal_offset = 5;
+    std::copy(cells, cells + sizeof cells, vars().PageBuffer.begin());
+    vars().Page.horizontal_offset = 5;
     ShowPage();
     EXPECT_EQ(RowText(3, 3, 10), "56789abcde") << retrace;
     EXPECT_EQ(CharAt(3, 2), ' ');

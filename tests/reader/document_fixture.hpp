@@ -163,8 +163,8 @@ inline ProbeHost* OpenFixture(std::string_view events, const std::string& path,
 inline bool OpenByName(const std::string& name) {
   uint32_t position = 0;
   if (!FindChapter(name, false, position)) return false;
-  Page.top_number = 1;
-  Page.button_row = Page.button_column = 0;
+  vars().Page.top_number = 1;
+  vars().Page.button_row = vars().Page.button_column = 0;
   OpenChapter(position);
   return true;
 }
@@ -172,7 +172,8 @@ inline bool OpenByName(const std::string& name) {
 // Every line node of the page, in order (after a complete load the last is the empty end line).
 inline std::vector<std::string> PageLines() {
   std::vector<std::string> lines;
-  for (PageLine n = Page.head; n != kNoLine; n = NextLine(n)) lines.push_back(ReadLine(n).c_str());
+  for (PageLine n = vars().Page.head; n != kNoLine; n = NextLine(n))
+    lines.push_back(ReadLine(n).c_str());
   return lines;
 }
 
@@ -182,7 +183,7 @@ class ReaderTest : public ::testing::Test {
   void TearDown() override {
     FreePage();
     InitPage();
-    Page = PageState{};
+    vars().Page = PageState{};
     pc::reset_machine();
   }
 };

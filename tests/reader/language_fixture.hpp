@@ -75,8 +75,8 @@ class ScriptTest : public ::testing::Test {
   void TearDown() override {
     FreePage();
     InitPage();
-    if (DocumentOpen) static_cast<void>(pc::machine().dos.close(DocumentFile));
-    DocumentOpen = false;
+    if (vars().DocumentOpen) static_cast<void>(pc::machine().dos.close(vars().DocumentFile));
+    vars().DocumentOpen = false;
     SetProgramStarter(nullptr);
     pc::reset_machine();
     std::filesystem::remove_all(dir_);
@@ -103,7 +103,7 @@ class ScriptTest : public ::testing::Test {
     stored += "\xFE\r";
     for (char& c : stored) c = static_cast<char>(c ^ kTextKey);
     ReadPageText({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
-    Page.top_number = top_number;
+    vars().Page.top_number = top_number;
   }
 
   // A chapter table of the given names (sorted), chapter i at text position 1000 + i.
@@ -124,10 +124,10 @@ class ScriptTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << table;
     const pc::DosResult opened = pc::machine().dos.open(path.string(), pc::OpenMode::read);
     ASSERT_TRUE(opened.ok());
-    DocumentFile = static_cast<uint16_t>(opened.value);
-    DocumentOpen = true;
-    TableStart = 0;
-    TableEnd = static_cast<uint32_t>(table.size());
+    vars().DocumentFile = static_cast<uint16_t>(opened.value);
+    vars().DocumentOpen = true;
+    vars().TableStart = 0;
+    vars().TableEnd = static_cast<uint32_t>(table.size());
   }
 
   // A file in the test's directory; *executable* sets the owner's execute bit.

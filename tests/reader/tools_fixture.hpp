@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "document_fixture.hpp"
 #include "pc/machine.hpp"
 #include "reader/core/LECTMR3.hpp"
 #include "reader/core/MEMV.hpp"
 #include "reader/core/MemvVars.hpp"
-#include "document_fixture.hpp"
 #include "reader_fixture.hpp"
 
 namespace volumina::testing {
@@ -98,7 +98,7 @@ class ToolsTest : public ::testing::Test {
   void ShowChapter(std::string_view name) {
     uint32_t position = 0;
     ASSERT_TRUE(FindChapter(name, false, position));
-    Page.top_number = 1;
+    vars().Page.top_number = 1;
     OpenChapter(position);
   }
 

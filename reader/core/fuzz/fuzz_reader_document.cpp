@@ -49,13 +49,15 @@ void Explore(const uint8_t* data, size_t size) {
     FindChapter(name, false, position);
   }
   // Every record of the table, as far as the file holds it, opened and rendered.
-  const uint32_t count = TableEnd >= TableStart ? (TableEnd - TableStart) / kChapterRecordSize : 0;
+  const uint32_t count = vars().TableEnd >= vars().TableStart
+                             ? (vars().TableEnd - vars().TableStart) / kChapterRecordSize
+                             : 0;
   for (uint32_t number = 1; number <= count && number <= 8; ++number) {
     const std::optional<uint32_t> record = ReadChapterRecord(number);
     if (!record) break;
     position = *record;
-    Page.top_number = 1 + (size % 7);
-    Page.button_row = Page.button_column = 0;
+    vars().Page.top_number = 1 + (size % 7);
+    vars().Page.button_row = vars().Page.button_column = 0;
     OpenChapter(position);
     RedrawWindow();
     SelectButton(false);
@@ -65,7 +67,7 @@ void Explore(const uint8_t* data, size_t size) {
     RenderStyle style = CurrentRenderStyle();
     style.mono = (size & 1) != 0;
     uint8_t cells[kPageColumns * 2];
-    for (PageLine line = Page.head; line != kNoLine; line = NextLine(line)) {
+    for (PageLine line = vars().Page.head; line != kNoLine; line = NextLine(line)) {
       RenderText(cells, ReadLine(line).c_str(), style);
     }
   }

@@ -59,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FreePage();
   InitPage();
   ReadPageText({reinterpret_cast<const uint8_t*>(stored.data()), stored.size()});
-  const uint32_t lines = Page.line_count;
+  const uint32_t lines = vars().Page.line_count;
   Printout printout;
-  printout.head = Page.head;
+  printout.head = vars().Page.head;
   printout.line_count = lines;
   printout.previous_name = (open & 1) ? "Pr\x82"
                                         "c\x82"
