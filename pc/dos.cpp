@@ -126,7 +126,9 @@ DosResult Dos::write(uint16_t handle, const void* buffer, uint32_t count) {
 DosResult Dos::seek(uint16_t handle, int32_t offset, SeekFrom from) {
   auto it = handles_.find(handle);
   if (it == handles_.end()) return DosResult{DosError::invalid_handle, 0};
-  const int whence = from == SeekFrom::start ? SEEK_SET : from == SeekFrom::current ? SEEK_CUR : SEEK_END;
+  const int whence = from == SeekFrom::start     ? SEEK_SET
+                     : from == SeekFrom::current ? SEEK_CUR
+                                                 : SEEK_END;
   const off_t pos = ::lseek(it->second, offset, whence);
   if (pos < 0) return from_errno();
   return DosResult{DosError::none, static_cast<uint32_t>(pos)};

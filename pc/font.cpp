@@ -120,9 +120,12 @@ std::vector<FontSource> sources_for(int height) {
 // Shapes a font may hold under a neighbouring code point.
 char32_t alias(char32_t cp) {
   switch (cp) {
-    case 0x25BA: return 0x25B6;  // ► as ▶
-    case 0x25C4: return 0x25C0;  // ◄ as ◀
-    default: return 0;
+    case 0x25BA:
+      return 0x25B6;  // ► as ▶
+    case 0x25C4:
+      return 0x25C0;  // ◄ as ◀
+    default:
+      return 0;
   }
 }
 
@@ -137,7 +140,8 @@ Cp437Font load(int height) {
     std::vector<uint8_t> glyphs;
     std::map<char32_t, size_t> unicode;
     size_t count = 0;
-    if (!parse_psf(read_gz(dir + source.name + ".psf.gz"), height, &glyphs, &unicode, &count)) continue;
+    if (!parse_psf(read_gz(dir + source.name + ".psf.gz"), height, &glyphs, &unicode, &count))
+      continue;
     font.loaded = true;
     for (int ch = 0; ch < 256; ++ch) {
       if (have[ch]) continue;
@@ -146,7 +150,8 @@ Cp437Font load(int height) {
         if (ch != 0x9B && ch != 0x9D && ch != 0xAF) glyph = static_cast<size_t>(ch);
       } else {
         auto it = unicode.find(cp437::kToUnicode[ch]);
-        if (it == unicode.end() && alias(cp437::kToUnicode[ch])) it = unicode.find(alias(cp437::kToUnicode[ch]));
+        if (it == unicode.end() && alias(cp437::kToUnicode[ch]))
+          it = unicode.find(alias(cp437::kToUnicode[ch]));
         if (it != unicode.end()) glyph = it->second;
       }
       if (glyph >= count) continue;

@@ -13,8 +13,9 @@ std::optional<std::string> setting(const char* name) {
 }
 
 void bad_setting(const char* name, std::string_view value, std::string_view expected) {
-  std::fprintf(stderr, "%s=%.*s: bad setting, expected %.*s\n", name, static_cast<int>(value.size()),
-               value.data(), static_cast<int>(expected.size()), expected.data());
+  std::fprintf(stderr, "%s=%.*s: bad setting, expected %.*s\n", name,
+               static_cast<int>(value.size()), value.data(), static_cast<int>(expected.size()),
+               expected.data());
   std::exit(kExitBadSetting);
 }
 

@@ -103,7 +103,8 @@ Picture render_picture(Machine& m, bool blink_on) {
     const uint32_t fg = kCgaPalette[v.attr_at(v.cursor_row(), v.cursor_col()) & 15];
     for (int y = std::max(0, start); y <= std::min(15, end); ++y)
       for (int x = 0; x < cell_w; ++x)
-        p.pixels[static_cast<size_t>((v.cursor_row() * 16 + y) * p.width + v.cursor_col() * cell_w + x)] = fg;
+        p.pixels[static_cast<size_t>((v.cursor_row() * 16 + y) * p.width + v.cursor_col() * cell_w +
+                                     x)] = fg;
   }
   return p;
 }

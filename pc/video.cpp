@@ -54,7 +54,8 @@ void Video::scroll(bool up, int lines, int top, int left, int bottom, int right,
   const int height = bottom - top + 1;
   if (lines == 0 || lines > height) lines = height;
   const auto copy_row = [&](int from, int to) {
-    std::copy_n(&memory_[cell_offset(from, left)], (right - left + 1) * 2, &memory_[cell_offset(to, left)]);
+    std::copy_n(&memory_[cell_offset(from, left)], (right - left + 1) * 2,
+                &memory_[cell_offset(to, left)]);
   };
   const auto blank_row = [&](int row) {
     for (int c = left; c <= right; ++c) {

@@ -12,7 +12,8 @@ int main() {
   r.set_ah(0x00);
   m.int86(0x16, r);
   const char* text2 = "En attente d'une touche (boucle de scrutation)...";
-  for (int i = 0; text2[i]; ++i) m.video.text_memory()[160 + i * 2] = static_cast<uint8_t>(text2[i]);
+  for (int i = 0; text2[i]; ++i)
+    m.video.text_memory()[160 + i * 2] = static_cast<uint8_t>(text2[i]);
   m.video.touch();
   do {
     r = pc::Regs{};

@@ -1,8 +1,6 @@
 #include "aleas/ALEAS.hpp"
 
 #include <gtest/gtest.h>
-
-#include "tests/common/run_command.hpp"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "aleas/HASARD.hpp"
+#include "tests/common/run_command.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // The demonstration program run whole, with the driver set up through the environment.
 #include <gtest/gtest.h>
-
-#include "tests/common/run_command.hpp"
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <string>
+
+#include "tests/common/run_command.hpp"
 
 namespace {
 
