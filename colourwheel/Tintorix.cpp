@@ -34,8 +34,8 @@ constexpr int kSecondSaveArea = 492;
 
 // DAC registers of the interface.
 constexpr uint8_t kBackground = 0;
-constexpr uint8_t kRed = 222, kGreen = 223, kBlue = 224, kYellow = 225, kCyan = 226, kMagenta = 227,
-                  kWhite = 228;
+// 228, white, is set by the table below and drawn by no name.
+constexpr uint8_t kRed = 222, kGreen = 223, kBlue = 224, kYellow = 225, kCyan = 226, kMagenta = 227;
 constexpr uint8_t kDarkRed = 230, kDarkGreen = 231, kDarkBlue = 232;
 constexpr uint8_t kLightRed = 233, kLightGreen = 234, kLightBlue = 235;
 constexpr uint8_t kGrey = 253, kHalfComplement = 254, kCurrent = 255;
