@@ -149,7 +149,7 @@ std::string scan_source(const std::string& path, Mapped& file, size_t& headings)
     line_start = i + 1;
     if (heading_at(line_start)) ++headings;
     at = line_start;
-    if (at >= given_back + (size_t{4} << 20)) file.forget(given_back = at);
+    if (at >= given_back + (size_t{1} << 20)) file.forget(given_back = at);
   }
   // The first line too long, ended or not, is the one named; the scan stopped there.
   std::string error;

@@ -283,16 +283,23 @@ std::optional<int> bind_streaming(const Options& o) {
     out->seek(image.image->length + paginor::kTableOffset +
               uint64_t{paginor::kRecordSize} * sources.headings);
   }
-  std::vector<uint8_t> chunk(size_t{1} << 16);
+  // The scrambled text is gathered in a buffer of a megabyte: one write for many chapters.
+  std::vector<uint8_t> chunk(size_t{1} << 20);
+  size_t held = 0;
+  const auto flush = [&] {
+    out->put({chunk.data(), held});
+    held = 0;
+  };
   paginor::Streaming streaming;
   streaming.text = [&](std::string_view text) {
     // Past 4 GiB the bind fails anyway: no use filling the disk.
     if (!out || written > UINT32_MAX) return;
     for (size_t done = 0; done < text.size();) {
-      const size_t n = std::min(chunk.size(), text.size() - done);
+      if (held == chunk.size()) flush();
+      const size_t n = std::min(chunk.size() - held, text.size() - done);
       paginor::scramble({reinterpret_cast<const uint8_t*>(text.data()) + done, n},
-                        {chunk.data(), n});
-      out->put({chunk.data(), n});
+                        {chunk.data() + held, n});
+      held += n;
       done += n;
     }
     written += text.size();
@@ -301,6 +308,7 @@ std::optional<int> bind_streaming(const Options& o) {
   const paginor::CompileResult result = paginor::compile_streaming(sources.paths, texts, streaming);
   const paginor::Document& doc = result.document;
   if (doc.chapters.size() != sources.headings) return std::nullopt;
+  if (out && held > 0) flush();
 
   for (const std::string& e : sources.errors)
     std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
@@ -327,7 +335,7 @@ std::optional<int> bind_streaming(const Options& o) {
   out->seek(0);
   // The image goes out a few megabytes at a time, each given back once written.
   for (size_t done = 0; done < length;) {
-    const size_t n = std::min<size_t>(size_t{4} << 20, static_cast<size_t>(length) - done);
+    const size_t n = std::min<size_t>(size_t{1} << 20, static_cast<size_t>(length) - done);
     out->put(reader.bytes().subspan(done, n));
     reader.forget(done += n);
   }

@@ -47,7 +47,7 @@ class FileParser {
       std::string_view line = text.substr(pos, end - pos);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       ++line_number;
-      if (streaming_ && line.starts_with("@@") && pos >= released_ + (size_t{4} << 20)) {
+      if (streaming_ && line.starts_with("@@") && pos >= released_ + (size_t{1} << 20)) {
         // A heading ends the chapter before it: nothing before this line is looked at again.
         streaming_->release(file_, pos);
         released_ = pos;
