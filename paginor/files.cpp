@@ -105,26 +105,91 @@ Contents read(const std::string& path) {
   return out;
 }
 
+namespace {
+
+// The files a source argument stands for: itself, or a directory's "*.pag" files in name order.
+std::vector<std::string> source_names(const std::string& path, std::vector<std::string>& errors) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  if (std::filesystem::is_directory(path, ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
+      const std::string name = entry.path().string();
+      if (ends_with(name, ".pag") && entry.is_regular_file(ec)) names.push_back(name);
+    }
+    if (ec) {
+      errors.push_back(path + ": " + ec.message());
+      return {};
+    }
+    std::sort(names.begin(), names.end());
+    if (names.empty()) errors.push_back(path + ": a directory without *.pag files");
+  } else {
+    names.push_back(path);
+  }
+  return names;
+}
+
+// The line check of read_all on a mapped file, which counts its "@@" lines on the way; its pages
+// are given back behind the scan.
+std::string scan_source(const std::string& path, Mapped& file, size_t& headings) {
+  const std::span<const uint8_t> bytes = file.bytes();
+  const char* const base = reinterpret_cast<const char*>(bytes.data());
+  const size_t size = bytes.size();
+  const auto heading_at = [&](size_t i) {
+    return i + 1 < size && base[i] == '@' && base[i + 1] == '@';
+  };
+  const bool bom = size >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0;
+  if (heading_at(bom ? 3 : 0)) ++headings;
+  size_t line = 1, line_start = 0, given_back = 0;
+  for (size_t at = 0; at < size;) {
+    const void* lf = std::memchr(base + at, '\n', size - at);
+    if (lf == nullptr) break;
+    const size_t i = static_cast<size_t>(static_cast<const char*>(lf) - base);
+    if (i - line_start > kMaxSourceLine) break;
+    ++line;
+    line_start = i + 1;
+    if (heading_at(line_start)) ++headings;
+    at = line_start;
+    if (at >= given_back + (size_t{1} << 20)) file.forget(given_back = at);
+  }
+  // The first line too long, ended or not, is the one named; the scan stopped there.
+  std::string error;
+  if (size - line_start > kMaxSourceLine) {
+    error = path + ":" + std::to_string(line) + ": a line longer than " +
+            std::to_string(kMaxSourceLine) + " bytes: no source line is that long";
+  }
+  file.forget(size);
+  return error;
+}
+
+}  // namespace
+
+MappedSources map_sources(const std::vector<std::string>& paths) {
+  MappedSources out;
+  for (const std::string& path : paths) {
+    for (const std::string& name : source_names(path, out.errors)) {
+      auto file = std::make_unique<Mapped>();
+      map(name, *file);
+      if (!file->ok()) {
+        out.errors.push_back(file->error);
+        continue;
+      }
+      size_t headings = 0;
+      if (std::string e = scan_source(name, *file, headings); !e.empty()) {
+        out.errors.push_back(std::move(e));
+        continue;
+      }
+      out.headings += headings;
+      out.paths.push_back(name);
+      out.files.push_back(std::move(file));
+    }
+  }
+  return out;
+}
+
 Sources read_sources(const std::vector<std::string>& paths) {
   Sources out;
   for (const std::string& path : paths) {
-    std::error_code ec;
-    std::vector<std::string> names;
-    if (std::filesystem::is_directory(path, ec)) {
-      for (const auto& entry : std::filesystem::directory_iterator(path, ec)) {
-        const std::string name = entry.path().string();
-        if (ends_with(name, ".pag") && entry.is_regular_file(ec)) names.push_back(name);
-      }
-      if (ec) {
-        out.errors.push_back(path + ": " + ec.message());
-        continue;
-      }
-      std::sort(names.begin(), names.end());
-      if (names.empty()) out.errors.push_back(path + ": a directory without *.pag files");
-    } else {
-      names.push_back(path);
-    }
-    for (const std::string& name : names) {
+    for (const std::string& name : source_names(path, out.errors)) {
       SourceFile file{name, {}};
       if (std::string e = read_all(name, file.text, kMaxSourceLine); !e.empty()) {
         out.errors.push_back(std::move(e));
@@ -143,10 +208,11 @@ Mapped::~Mapped() {
 void Mapped::forget(uint64_t offset) {
   if (!mapped_) return;
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  const size_t end = std::min<uint64_t>(offset, size_) / page * page;
+  const bool all = offset >= size_;
+  const size_t end = all ? size_ : offset / page * page;
   if (end < forgotten_) forgotten_ = 0;  // read over again from an earlier place
   // Given back a few megabytes at a time: one call per chapter would cost more than it saves.
-  if (end < forgotten_ + (size_t{1} << 20)) return;
+  if (end <= forgotten_ || (!all && end < forgotten_ + (size_t{1} << 20))) return;
   ::madvise(const_cast<uint8_t*>(data_) + forgotten_, end - forgotten_, MADV_DONTNEED);
   forgotten_ = end;
 }
@@ -198,6 +264,12 @@ void Writer::put(std::span<const uint8_t> piece) {
     } else {
       done += static_cast<size_t>(n);
     }
+  }
+}
+
+void Writer::seek(uint64_t offset) {
+  if (fd_ >= 0 && error_.empty() && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    error_ = system_error(temporary_);
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,8 +25,9 @@ Contents read(const std::string& path);
 
 // A whole file mapped read-only: its bytes come from the page cache as they are read, and
 // forget(offset) gives back the memory of the pages before offset, a few megabytes at a time
-// (they are read again if needed; an offset before the last one starts the count over). A file that
-// cannot be mapped (a pipe, a device) is read into memory instead.
+// (they are read again if needed; an offset before the last one starts the count over; the end
+// of the file gives back all that is left). A file that cannot be mapped (a pipe, a device) is
+// read into memory instead.
 class Mapped {
  public:
   Mapped() = default;
@@ -59,6 +61,8 @@ class Writer {
   void put(std::string_view piece) {
     put({reinterpret_cast<const uint8_t*>(piece.data()), piece.size()});
   }
+  // The next pieces go from this offset on (a gap left behind reads as zeros until written).
+  void seek(uint64_t offset);
   // An error text, empty on success.
   std::string commit(unsigned mode);
 
@@ -76,6 +80,16 @@ struct Sources {
   std::vector<std::string> errors;
 };
 Sources read_sources(const std::vector<std::string>& paths);
+
+// The same files mapped instead of read, for a bind that streams: the same order, checks and
+// error texts, and the number of chapter headings ("@@" lines) they hold.
+struct MappedSources {
+  std::vector<std::string> paths;
+  std::vector<std::unique_ptr<Mapped>> files;
+  std::vector<std::string> errors;
+  size_t headings = 0;
+};
+MappedSources map_sources(const std::vector<std::string>& paths);
 
 // Writes the pieces one after the other to path, through a temporary file renamed into place,
 // with the given permission bits. An error text, empty on success.

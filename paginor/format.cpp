@@ -16,7 +16,7 @@ std::optional<std::vector<uint8_t>> write_document_head(const DocumentContents& 
                                                         uint64_t image_length) {
   const uint64_t table_start = image_length + kTableOffset;
   const uint64_t table_end = table_start + parts.records.size() * kRecordSize;
-  const uint64_t file_end = table_end + parts.text_area.size();
+  const uint64_t file_end = table_end + parts.text_streamed + parts.text_area.size();
   if (file_end > UINT32_MAX) return std::nullopt;
 
   std::vector<ChapterRecord> records = parts.records;

@@ -62,6 +62,7 @@ struct DocumentContents {
   std::array<uint8_t, kReservedSize> reserved{};
   std::vector<ChapterRecord> records;
   std::span<const uint8_t> text_area;
+  uint64_t text_streamed = 0;  // text written out already, before text_area
 };
 // Nothing when the file would pass 4 GiB (positions are 32 bits).
 std::optional<std::vector<uint8_t>> write_document(const DocumentContents& parts,

@@ -4,7 +4,9 @@
 //   paginor extract BOUND -o DIR
 //   paginor list BOUND
 // Exit status: 0 success, 1 an error in the input, 2 bad usage.
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -177,37 +179,14 @@ void summary(const std::vector<paginor::Diagnostic>& all) {
   }
 }
 
-int bind_sources(const std::vector<std::string>& args) {
-  const Options o = parse_options(args, true, true, true);
-  if (o.help) return print(stdout, kBindHelp), kOk;
-  if (!o.bad.empty()) return usage("bind", o.bad);
-  if (o.positional.empty()) return usage("bind", "no sources given");
-  if (o.reader.empty()) return usage("bind", "--reader READER is missing");
-  if (o.output.empty()) return usage("bind", "-o OUTPUT is missing");
-
-  Compiled c = compile_sources(o.positional);
-  std::vector<paginor::Diagnostic> all = c.result.diagnostics;
-  if (o.check) {
-    auto more = paginor::check(c.result.document);
-    all.insert(all.end(), more.begin(), more.end());
-  }
-  if (o.quiet) drop_notes(all);
-  print(stderr, paginor::format_diagnostics(all, paths_of(c.result.document.files)));
-  summary(all);
-  if (!c.read_ok || paginor::has_errors(all)) {
-    std::fprintf(stderr, "paginor: nothing bound\n");
-    return kInputError;
-  }
-
-  // The reader is mapped: its image goes to the output straight from the page cache.
-  paginor::files::Mapped mapped;
-  paginor::files::map(o.reader, mapped);
-  const paginor::files::Mapped& reader = mapped;
+// The reader's image and whether it can take a document, said after the diagnostics of the
+// sources (in this order): an error status, or nothing when it can.
+std::optional<int> reader_problem(const Options& o, const paginor::files::Mapped& reader,
+                                  const paginor::ImageLengthResult& image) {
   if (!reader.ok()) {
     std::fprintf(stderr, "paginor: error: %s\n", reader.error.c_str());
     return kInputError;
   }
-  const auto image = paginor::image_length(reader.bytes());
   if (!image.image) {
     std::fprintf(stderr, "paginor: error: %s: %s\n", o.reader.c_str(), image.error.c_str());
     return kInputError;
@@ -230,6 +209,31 @@ int bind_sources(const std::vector<std::string>& args) {
                    o.reader.c_str(), reader.bytes().size() - static_cast<size_t>(length));
     }
   }
+  return std::nullopt;
+}
+
+int bind_in_memory(const Options& o) {
+  Compiled c = compile_sources(o.positional);
+  std::vector<paginor::Diagnostic> all = c.result.diagnostics;
+  if (o.check) {
+    auto more = paginor::check(c.result.document);
+    all.insert(all.end(), more.begin(), more.end());
+  }
+  if (o.quiet) drop_notes(all);
+  print(stderr, paginor::format_diagnostics(all, paths_of(c.result.document.files)));
+  summary(all);
+  if (!c.read_ok || paginor::has_errors(all)) {
+    std::fprintf(stderr, "paginor: nothing bound\n");
+    return kInputError;
+  }
+
+  // The reader is mapped: its image goes to the output straight from the page cache.
+  paginor::files::Mapped reader;
+  paginor::files::map(o.reader, reader);
+  const paginor::ImageLengthResult image =
+      reader.ok() ? paginor::image_length(reader.bytes()) : paginor::ImageLengthResult{};
+  if (const std::optional<int> status = reader_problem(o, reader, image)) return *status;
+  const uint64_t length = image.image->length;
   const paginor::Document& doc = c.result.document;
   if (const std::string e = paginor::files::check_output(o.output, paths_of(doc.files), o.reader);
       !e.empty()) {
@@ -253,6 +257,110 @@ int bind_sources(const std::vector<std::string>& args) {
     return kInputError;
   }
   return kOk;
+}
+
+// Bind with the sources mapped and each chapter's text scrambled into the output as soon as it
+// is compiled, at the place the chapter table's size (one record per "@@" line) gives it: one
+// chapter in memory at a time. Nothing when that count proves wrong, and nothing said then.
+std::optional<int> bind_streaming(const Options& o) {
+  paginor::files::Mapped reader;
+  paginor::files::map(o.reader, reader);
+  const paginor::ImageLengthResult image =
+      reader.ok() ? paginor::image_length(reader.bytes()) : paginor::ImageLengthResult{};
+  const bool reader_ok = reader.ok() && image.image && image.image->length <= reader.bytes().size();
+
+  paginor::files::MappedSources sources = paginor::files::map_sources(o.positional);
+  std::vector<std::string_view> texts;
+  texts.reserve(sources.files.size());
+  for (const auto& f : sources.files) {
+    texts.emplace_back(reinterpret_cast<const char*>(f->bytes().data()), f->bytes().size());
+  }
+  // The output's temporary file is only written when there is an image to put before the text.
+  std::optional<paginor::files::Writer> out;
+  uint64_t written = 0;
+  if (reader_ok) {
+    out.emplace(o.output);
+    out->seek(image.image->length + paginor::kTableOffset +
+              uint64_t{paginor::kRecordSize} * sources.headings);
+  }
+  // The scrambled text is gathered in a buffer of a megabyte: one write for many chapters.
+  std::vector<uint8_t> chunk(size_t{1} << 20);
+  size_t held = 0;
+  const auto flush = [&] {
+    out->put({chunk.data(), held});
+    held = 0;
+  };
+  paginor::Streaming streaming;
+  streaming.text = [&](std::string_view text) {
+    // Past 4 GiB the bind fails anyway: no use filling the disk.
+    if (!out || written > UINT32_MAX) return;
+    for (size_t done = 0; done < text.size();) {
+      if (held == chunk.size()) flush();
+      const size_t n = std::min(chunk.size() - held, text.size() - done);
+      paginor::scramble({reinterpret_cast<const uint8_t*>(text.data()) + done, n},
+                        {chunk.data() + held, n});
+      held += n;
+      done += n;
+    }
+    written += text.size();
+  };
+  streaming.release = [&](uint32_t file, uint64_t done) { sources.files[file]->forget(done); };
+  const paginor::CompileResult result = paginor::compile_streaming(sources.paths, texts, streaming);
+  const paginor::Document& doc = result.document;
+  if (doc.chapters.size() != sources.headings) return std::nullopt;
+  if (out && held > 0) flush();
+
+  for (const std::string& e : sources.errors)
+    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
+  std::vector<paginor::Diagnostic> all = result.diagnostics;
+  if (o.quiet) drop_notes(all);
+  print(stderr, paginor::format_diagnostics(all, sources.paths));
+  summary(all);
+  if (!sources.errors.empty() || paginor::has_errors(all)) {
+    std::fprintf(stderr, "paginor: nothing bound\n");
+    return kInputError;
+  }
+  if (const std::optional<int> status = reader_problem(o, reader, image)) return status;
+  const uint64_t length = image.image->length;
+  if (const std::string e = paginor::files::check_output(o.output, sources.paths, o.reader);
+      !e.empty()) {
+    std::fprintf(stderr, "paginor: error: %s; nothing bound\n", e.c_str());
+    return kInputError;
+  }
+  const auto head = paginor::document_head(doc, length);
+  if (!head) {
+    std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
+    return kInputError;
+  }
+  out->seek(0);
+  // The image goes out a few megabytes at a time, each given back once written.
+  for (size_t done = 0; done < length;) {
+    const size_t n = std::min<size_t>(size_t{1} << 20, static_cast<size_t>(length) - done);
+    out->put(reader.bytes().subspan(done, n));
+    reader.forget(done += n);
+  }
+  out->put(*head);
+  if (const std::string error = out->commit(paginor::files::mode_of(o.reader)); !error.empty()) {
+    std::fprintf(stderr, "paginor: error: %s\n", error.c_str());
+    return kInputError;
+  }
+  return kOk;
+}
+
+int bind_sources(const std::vector<std::string>& args) {
+  const Options o = parse_options(args, true, true, true);
+  if (o.help) return print(stdout, kBindHelp), kOk;
+  if (!o.bad.empty()) return usage("bind", o.bad);
+  if (o.positional.empty()) return usage("bind", "no sources given");
+  if (o.reader.empty()) return usage("bind", "--reader READER is missing");
+  if (o.output.empty()) return usage("bind", "-o OUTPUT is missing");
+
+  // Without --check the text goes to the output chapter by chapter as it is compiled; the checks
+  // need the whole document in memory.
+  if (!o.check) {
+    if (const std::optional<int> status = bind_streaming(o)) return *status;
+  }
+  return bind_in_memory(o);
 }
 
 int check(const std::vector<std::string>& args) {

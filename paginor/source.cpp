@@ -27,12 +27,17 @@ std::string shown_name(const Name& name) { return notation::encode_value(trimmed
 
 class FileParser {
  public:
-  FileParser(CompileResult& result, uint32_t file_index,
-             std::map<std::string, Location>& document_keys)
-      : res_(result), doc_(result.document), file_(file_index), document_keys_(document_keys) {}
+  FileParser(CompileResult& result, uint32_t file_index, std::string_view text,
+             std::map<std::string, Location>& document_keys, const Streaming* streaming)
+      : res_(result),
+        doc_(result.document),
+        file_(file_index),
+        text_(text),
+        document_keys_(document_keys),
+        streaming_(streaming) {}
 
   void run() {
-    std::string_view text = doc_.files[file_].text;
+    const std::string_view text = text_;
     size_t pos = 0;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte order mark
     uint32_t line_number = 0;
@@ -42,6 +47,11 @@ class FileParser {
       std::string_view line = text.substr(pos, end - pos);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
       ++line_number;
+      if (streaming_ && line.starts_with("@@") && pos >= released_ + (size_t{1} << 20)) {
+        // A heading ends the chapter before it: nothing before this line is looked at again.
+        streaming_->release(file_, pos);
+        released_ = pos;
+      }
       take_line(line, line_number, static_cast<uint32_t>(pos));
       pos = end + 1;
     }
@@ -110,7 +120,7 @@ class FileParser {
       bytes.resize(kNameSize);
     }
     c.settings.record.name = *pad_name(bytes);
-    c.text_offset = static_cast<uint32_t>(doc_.text_area.size());
+    c.text_offset = static_cast<uint32_t>(doc_.text_streamed + doc_.text_area.size());
     c.first_line = static_cast<uint32_t>(doc_.lines.size());
     doc_.chapters.push_back(c);
     in_chapter_ = true;
@@ -237,14 +247,15 @@ class FileParser {
   void body_line(std::string_view line, uint32_t number, uint32_t offset) {
     std::string& area = doc_.text_area;
     BodyLine b;
-    b.offset = static_cast<uint32_t>(area.size());
+    const size_t start = area.size();
+    b.offset = static_cast<uint32_t>(doc_.text_streamed + start);
     b.file = file_;
     b.line = number;
     b.source_offset = offset;
     errs_.clear();
     notation::decode(line, 1, area, &errs_);
     if (!errs_.empty()) errors(number, errs_);
-    b.size = static_cast<uint32_t>(area.size() - b.offset);
+    b.size = static_cast<uint32_t>(area.size() - start);
     area += static_cast<char>(kLineEnd);
     doc_.lines.push_back(b);
   }
@@ -261,21 +272,36 @@ class FileParser {
         const BodyLine& first = doc_.lines[c.first_line];
         error(first.line, 1, "a chapter with @même-texte has no text of its own");
         doc_.lines.resize(c.first_line);
-        area.resize(c.text_offset);
+        area.resize(c.text_offset - doc_.text_streamed);
         c.line_count = 0;
       }
       c.text_size = 0;
+      stream_out();
       return;
     }
     if (c.settings.end_line) {
       area += static_cast<char>(kEndLineMark);
       area += static_cast<char>(kLineEnd);
     }
-    if (!c.settings.final_cr && area.size() > c.text_offset &&
+    const size_t start = c.text_offset - doc_.text_streamed;
+    if (!c.settings.final_cr && area.size() > start &&
         static_cast<uint8_t>(area.back()) == kLineEnd) {
       area.pop_back();
     }
-    c.text_size = static_cast<uint32_t>(area.size() - c.text_offset);
+    c.text_size = static_cast<uint32_t>(area.size() - start);
+    stream_out();
+  }
+
+  // A streaming compile hands the finished chapter's text out and keeps none of its lines.
+  void stream_out() {
+    if (!streaming_) return;
+    std::string& area = doc_.text_area;
+    if (!area.empty()) streaming_->text(area);
+    doc_.text_streamed += area.size();
+    area.clear();
+    doc_.lines.clear();
+    doc_.chapters.back().first_line = 0;
+    doc_.chapters.back().line_count = 0;
   }
 
   struct Pending {
@@ -287,7 +313,10 @@ class FileParser {
   CompileResult& res_;
   Document& doc_;
   uint32_t file_;
+  std::string_view text_;
   std::map<std::string, Location>& document_keys_;
+  const Streaming* streaming_;
+  size_t released_ = 0;
   State state_ = State::kPreamble;
   bool in_chapter_ = false;
   ChapterSettings defaults_ = default_settings();
@@ -371,6 +400,21 @@ Location Document::locate(uint32_t area_offset) const {
   return {0, 1, 1};
 }
 
+namespace {
+
+void parse_all(CompileResult& res, const std::vector<std::string_view>& texts,
+               const Streaming* streaming) {
+  std::map<std::string, Location> document_keys;
+  for (uint32_t i = 0; i < texts.size(); ++i) {
+    FileParser(res, i, texts[i], document_keys, streaming).run();
+    if (streaming) streaming->release(i, texts[i].size());
+  }
+}
+
+void link_chapters(CompileResult& res);
+
+}  // namespace
+
 CompileResult compile(std::vector<SourceFile> files) {
   CompileResult res;
   Document& doc = res.document;
@@ -383,9 +427,30 @@ CompileResult compile(std::vector<SourceFile> files) {
   size_t line_ends = doc.files.size();
   for (const SourceFile& f : doc.files) line_ends += std::count(f.text.begin(), f.text.end(), '\n');
   doc.lines.reserve(line_ends);
-  std::map<std::string, Location> document_keys;
-  for (uint32_t i = 0; i < doc.files.size(); ++i) FileParser(res, i, document_keys).run();
+  std::vector<std::string_view> texts;
+  texts.reserve(doc.files.size());
+  for (const SourceFile& f : doc.files) texts.push_back(f.text);
+  parse_all(res, texts, nullptr);
+  link_chapters(res);
+  return res;
+}
 
+CompileResult compile_streaming(const std::vector<std::string>& paths,
+                                const std::vector<std::string_view>& texts, const Streaming& out) {
+  CompileResult res;
+  Document& doc = res.document;
+  doc.files.reserve(paths.size());
+  for (const std::string& p : paths) doc.files.push_back({p, {}});
+  parse_all(res, texts, &out);
+  link_chapters(res);
+  return res;
+}
+
+namespace {
+
+// Names sorted, names twice, shared texts followed to their owner, the size limit.
+void link_chapters(CompileResult& res) {
+  Document& doc = res.document;
   // Names in byte order; a name twice cannot go in the table.
   doc.by_name_.resize(doc.chapters.size());
   for (uint32_t i = 0; i < doc.by_name_.size(); ++i) doc.by_name_[i] = i;
@@ -429,12 +494,13 @@ CompileResult compile(std::vector<SourceFile> files) {
       c.text_owner = static_cast<int32_t>(target - doc.chapters.data());
     }
   }
-  if (doc.text_area.size() > UINT32_MAX - (1u << 20)) {
+  if (doc.text_streamed + doc.text_area.size() > UINT32_MAX - (1u << 20)) {
     res.diagnostics.push_back(
         {{0, 1, 1}, Severity::kError, "the texts pass 4 GiB: text positions are 32 bits"});
   }
-  return res;
 }
+
+}  // namespace
 
 namespace {
 DocumentContents parts_of(const Document& doc) {
@@ -448,6 +514,7 @@ DocumentContents parts_of(const Document& doc) {
     parts.records.push_back(r);
   }
   parts.text_area = {reinterpret_cast<const uint8_t*>(doc.text_area.data()), doc.text_area.size()};
+  parts.text_streamed = doc.text_streamed;
   return parts;
 }
 }  // namespace

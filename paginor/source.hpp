@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,7 @@ struct Document {
   std::vector<SourceFile> files;
   std::vector<Chapter> chapters;  // source order, which is the order of the texts
   std::string text_area;          // plain bytes (not yet scrambled)
+  uint64_t text_streamed = 0;     // bytes of the text area handed out before text_area
   std::vector<BodyLine> lines;    // every body line, in text-area order
   std::array<uint8_t, 3> signature_tail{};
   std::array<uint8_t, kReservedSize> reserved = default_reserved();
@@ -76,6 +78,17 @@ struct [[nodiscard]] CompileResult {
   bool ok() const { return !has_errors(diagnostics); }
 };
 CompileResult compile(std::vector<SourceFile> files);
+
+// The same for a bind that streams its text: each chapter's text goes to *text* as soon as it is
+// complete, and a source's bytes before *done* are not read again (*release*), so that only one
+// chapter is held at a time. Document::files then hold the paths only, Document::text_area and
+// Document::lines stay empty (text_streamed counts the text): check() cannot run on the result.
+struct Streaming {
+  std::function<void(std::string_view)> text;
+  std::function<void(uint32_t file, uint64_t done)> release;
+};
+CompileResult compile_streaming(const std::vector<std::string>& paths,
+                                const std::vector<std::string_view>& texts, const Streaming& out);
 
 // The bound document bytes (to go after an image of image_length bytes), or nothing when the
 // file would pass 4 GiB.

@@ -158,6 +158,64 @@ TEST_F(Cli, BindWritesTheImageAndTheModelsDocument) {
   }
 }
 
+// Without --check, bind writes each chapter's text as soon as it is compiled, at the place the
+// number of "@@" lines gives it: every way a line can begin or end a chapter, the same bytes as
+// the model, and when the sources are refused the same texts as the model's, in its order.
+TEST_F(Cli, BindWritesEachChapterAsItIsCompiled) {
+  std::string big = "@@ Sommaire\n[Long]\n@@ Long\n";
+  while (big.size() < (size_t{9} << 20)) big += "  une ligne du long chapitre, {40} et `014x`031\n";
+  big += "@@ Après\r\nfin";
+  const std::string long_line = "@@ A\n" + std::string(70000, 'x') + "\n";
+  const struct {
+    std::vector<std::pair<std::string, std::string>> files;  // name, text
+    int status;
+  } cases[] = {
+      {{{"a.pag", "\xEF\xBB\xBF@@ Sommaire\r\nun @@ pas un titre\r\n\r\n@@ B\r\n@@ C"}}, 0},
+      {{{"a.pag", "@# note\n@attr-texte 70h\n\n@@ Sommaire\n@@\n"}, {"b.pag", "@@ Z\n"}}, 1},
+      {{{"a.pag", big}, {"e.pag", ""}, {"b.pag", "@@ B\n@même-texte Long\n"}}, 0},
+      {{{"a.pag", "@@ Sommaire\nun\n"}, {"long.pag", long_line}, {"b.pag", "@@ B\n"}}, 1},
+      {{{"a.pag", "@@ Sommaire\n@même-texte B\nun\n"}, {"b.pag", "@@ B\ndeux\n"}}, 1},
+  };
+  const std::string reader = slurp(at("reader"));
+  for (const auto& c : cases) {
+    std::string args;
+    std::vector<std::string> paths;
+    for (const auto& [name, text] : c.files) {
+      spit(dir_ / name, text);
+      paths.push_back(at(name));
+      args += at(name) + " ";
+    }
+    paths.push_back(at("missing.pag"));
+    if (c.status != 0) args += at("missing.pag") + " ";
+    if (c.status == 0) paths.pop_back();
+
+    const paginor::files::Sources sources = paginor::files::read_sources(paths);
+    const paginor::CompileResult compiled = paginor::compile(sources.files);
+    std::vector<std::string> read_paths;
+    for (const auto& f : sources.files) read_paths.push_back(f.path);
+    std::string said;
+    for (const std::string& e : sources.errors) said += "paginor: error: " + e + "\n";
+    said += paginor::format_diagnostics(compiled.diagnostics, read_paths);
+
+    std::filesystem::remove(at("out"));
+    const Outcome bind = run("bind " + args + "--reader " + at("reader") + " -o " + at("out"));
+    EXPECT_EQ(bind.status, c.status) << args << bind.output;
+    if (c.status == 0) {
+      ASSERT_TRUE(sources.errors.empty());
+      const auto document = paginor::document_bytes(compiled.document, reader.size());
+      ASSERT_TRUE(document);
+      EXPECT_EQ(bind.output, said);
+      EXPECT_TRUE(slurp(at("out")) == reader + std::string(document->begin(), document->end()))
+          << args;
+    } else {
+      EXPECT_THAT(bind.output, ::testing::StartsWith(said)) << args;
+      EXPECT_THAT(bind.output, ::testing::EndsWith("paginor: nothing bound\n"));
+      EXPECT_FALSE(std::filesystem::exists(at("out")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(at("out") + ".paginor-" + std::to_string(getpid())));
+  }
+}
+
 TEST_F(Cli, ADosReaderOverSixtyFourKilobytes) {
   const auto exe = paginor::testing::dos_executable(70000);
   spit(dir_ / "VOLUMINA.EXE", std::string(exe.begin(), exe.end()) + "overlay bytes");

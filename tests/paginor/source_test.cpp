@@ -270,6 +270,50 @@ std::vector<std::string> reader_lines(std::string_view area, uint32_t start = 0)
   return out;
 }
 
+// Compiled chapter by chapter, the sources give the same texts, records and diagnostics, each
+// chapter's text handed out whole, and every source let go to its end once parsed.
+TEST(Source, CompilingChapterByChapterGivesTheSameDocument) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"@@ Sommaire\nun\n\n\n@@ B\n@fin non\n@dernier-cr non\ndeux\n  \n"},
+      {"@attr-texte 70h\n@@ A\na {zz}\n@@ A\n", "@signature 1 2 3\n@@ C\n@même-texte A\nx\n"},
+      {"@@ A\n@même-texte B\n", "@@ B\n@même-texte A\n@@ C\n\xC3\n@ x\n", ""},
+  };
+  for (const auto& texts : cases) {
+    std::vector<SourceFile> files;
+    std::vector<std::string> paths;
+    std::vector<std::string_view> views;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      paths.push_back(std::to_string(i) + ".pag");
+      files.push_back({paths.back(), texts[i]});
+      views.push_back(texts[i]);
+    }
+    const CompileResult whole = compile(files);
+    std::vector<std::string> pieces;
+    std::vector<uint64_t> released(texts.size(), 0);
+    Streaming out;
+    out.text = [&](std::string_view piece) { pieces.emplace_back(piece); };
+    out.release = [&](uint32_t file, uint64_t done) { released.at(file) = done; };
+    const CompileResult streamed = compile_streaming(paths, views, out);
+
+    std::string joined;
+    for (const std::string& p : pieces) joined += p;
+    EXPECT_EQ(joined, whole.document.text_area);
+    EXPECT_EQ(streamed.document.text_streamed, whole.document.text_area.size());
+    EXPECT_EQ(format_diagnostics(streamed.diagnostics, paths),
+              format_diagnostics(whole.diagnostics, paths));
+    EXPECT_EQ(document_head(streamed.document, 100), document_head(whole.document, 100));
+    ASSERT_EQ(streamed.document.chapters.size(), whole.document.chapters.size());
+    size_t k = 0;
+    for (const Chapter& c : whole.document.chapters) {
+      if (c.text_size == 0) continue;
+      ASSERT_LT(k, pieces.size());
+      EXPECT_EQ(pieces[k++], whole.document.text_area.substr(c.text_offset, c.text_size));
+    }
+    EXPECT_EQ(k, pieces.size());
+    for (size_t i = 0; i < texts.size(); ++i) EXPECT_EQ(released[i], texts[i].size());
+  }
+}
+
 TEST(PageLines, SplitAt220AndEndLines) {
   const std::string l220(220, 'x'), l221(221, 'y');
   EXPECT_EQ(reader_lines(l220 + "\r\xFE\r"), (std::vector<std::string>{l220, ""}));
