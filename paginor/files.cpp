@@ -1,6 +1,7 @@
 #include "paginor/files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +22,34 @@ std::string system_error(const std::string& what) { return what + ": " + std::st
 bool ends_with(const std::string& s, std::string_view tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
+
+// A mapped input that another program shortens while it is read faults on its lost pages
+// (SIGBUS). The run then ends with a message, and the half-written output goes with it.
+char pending_temporary[4096] = {};
+
+void on_bus_error(int) {
+  if (pending_temporary[0] != 0) ::unlink(pending_temporary);
+  static constexpr char kMessage[] = "paginor: an input file was shortened while it was read\n";
+  [[maybe_unused]] const ssize_t written = ::write(2, kMessage, sizeof kMessage - 1);
+  ::_exit(1);
+}
+
+void catch_bus_errors() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_handler = on_bus_error;
+    sigemptyset(&action.sa_mask);
+    return ::sigaction(SIGBUS, &action, nullptr) == 0;
+  }();
+  static_cast<void>(installed);
+}
+
+void note_temporary(const std::string& path) {
+  if (path.size() >= sizeof pending_temporary) return;
+  std::memcpy(pending_temporary, path.c_str(), path.size() + 1);
+}
+
+void forget_temporary() { pending_temporary[0] = 0; }
 
 }  // namespace
 
@@ -225,6 +254,7 @@ void map(const std::string& path, Mapped& out) {
   }
   struct stat st {};
   if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    catch_bus_errors();
     void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (at != MAP_FAILED) {
       ::close(fd);
@@ -244,13 +274,17 @@ void map(const std::string& path, Mapped& out) {
 Writer::Writer(const std::string& path)
     : path_(path), temporary_(path + ".paginor-" + std::to_string(::getpid())) {
   fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd_ < 0) error_ = system_error(temporary_);
+  if (fd_ < 0)
+    error_ = system_error(temporary_);
+  else
+    note_temporary(temporary_);
 }
 
 Writer::~Writer() {
   if (fd_ >= 0) {
     ::close(fd_);
     ::unlink(temporary_.c_str());
+    forget_temporary();
   }
 }
 
@@ -284,6 +318,7 @@ std::string Writer::commit(unsigned mode) {
     error_ = system_error(path_);
   }
   if (!error_.empty()) ::unlink(temporary_.c_str());
+  forget_temporary();
   return error_;
 }
 

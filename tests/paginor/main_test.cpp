@@ -406,4 +406,25 @@ TEST_F(Cli, SpecialFileInputsAreBounded) {
   EXPECT_EQ(piped.status, 0) << piped.output;
 }
 
+// A source shortened by another program while it is mapped: its lost pages fault, and the run
+// ends with a message instead of a crash, the half-written output removed.
+TEST_F(Cli, AnInputShortenedWhileMappedEndsTheRunAndLeavesNoOutput) {
+  const std::string source = at("shrinking.pag");
+  spit(source, std::string(1 << 16, 'x'));
+  const std::string output = at("out.exe");
+  EXPECT_EXIT(
+      {
+        paginor::files::Writer out(output);
+        paginor::files::Mapped mapped;
+        paginor::files::map(source, mapped);
+        if (!mapped.ok() || ::truncate(source.c_str(), 0) != 0) std::_Exit(3);
+        volatile uint8_t last = mapped.bytes()[mapped.bytes().size() - 1];
+        static_cast<void>(last);
+        std::_Exit(4);
+      },
+      ::testing::ExitedWithCode(1), "was shortened while it was read");
+  for (const auto& entry : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(entry.path().string().find("out.exe"), std::string::npos) << entry.path();
+}
+
 }  // namespace
