@@ -201,7 +201,9 @@ class TerminalHost : public Host {
   TerminalHost() : start_ns_(steady_ns()), uptime_at_start_ns_(Pit::host_uptime_ns()) {}
 
   bool open(bool* mono) {
-    std::setlocale(LC_ALL, "");
+    // The character set is all curses needs from the user's locale; numbers and messages keep
+    // the C rules, whatever LANG says.
+    std::setlocale(LC_CTYPE, "");
     // Asked before curses, which puts its own handler in place of the default.
     struct sigaction tstp {};
     tstp_ignored = sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_IGN;
