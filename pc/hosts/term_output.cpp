@@ -3,29 +3,15 @@
 #include <algorithm>
 #include <map>
 
+#include "pc/cp437.hpp"
+
 namespace pc {
 
 namespace {
 
 void append_number(std::string& out, int n) { out += std::to_string(n); }
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
+using cp437::append_utf8;
 
 // The shortest parameters for a colour: 30-37 and 90-97 (40-47, 100-107) where the colour is
 // one of the first sixteen, the 256-colour form only beyond them.
