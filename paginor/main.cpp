@@ -81,6 +81,15 @@ constexpr std::string_view kListHelp =
 
 void print(std::FILE* to, std::string_view text) { std::fwrite(text.data(), 1, text.size(), to); }
 
+void report_error(const std::string& error) {
+  std::fprintf(stderr, "paginor: error: %s\n", error.c_str());
+}
+
+int input_error(const std::string& error) {
+  report_error(error);
+  return kInputError;
+}
+
 int usage(std::string_view command, std::string_view message) {
   std::fprintf(stderr, "paginor%s%.*s: %.*s\n", command.empty() ? "" : " ",
                static_cast<int>(command.size()), command.data(), static_cast<int>(message.size()),
@@ -155,8 +164,7 @@ struct Compiled {
 Compiled compile_sources(const std::vector<std::string>& paths) {
   Compiled c;
   paginor::files::Sources sources = paginor::files::read_sources(paths);
-  for (const std::string& e : sources.errors)
-    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
+  for (const std::string& e : sources.errors) report_error(e);
   c.read_ok = sources.errors.empty();
   c.result = paginor::compile(std::move(sources.files));
   return c;
@@ -183,10 +191,7 @@ void summary(const std::vector<paginor::Diagnostic>& all) {
 // sources (in this order): an error status, or nothing when it can.
 std::optional<int> reader_problem(const Options& o, const paginor::files::Mapped& reader,
                                   const paginor::ImageLengthResult& image) {
-  if (!reader.ok()) {
-    std::fprintf(stderr, "paginor: error: %s\n", reader.error.c_str());
-    return kInputError;
-  }
+  if (!reader.ok()) return input_error(reader.error);
   if (!image.image) {
     std::fprintf(stderr, "paginor: error: %s: %s\n", o.reader.c_str(), image.error.c_str());
     return kInputError;
@@ -252,10 +257,7 @@ int bind_in_memory(const Options& o) {
       o.output, pieces,
       {reinterpret_cast<const uint8_t*>(doc.text_area.data()), doc.text_area.size()},
       paginor::files::mode_of(o.reader));
-  if (!error.empty()) {
-    std::fprintf(stderr, "paginor: error: %s\n", error.c_str());
-    return kInputError;
-  }
+  if (!error.empty()) return input_error(error);
   return kOk;
 }
 
@@ -310,8 +312,7 @@ std::optional<int> bind_streaming(const Options& o) {
   if (doc.chapters.size() != sources.headings) return std::nullopt;
   if (out && held > 0) flush();
 
-  for (const std::string& e : sources.errors)
-    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
+  for (const std::string& e : sources.errors) report_error(e);
   std::vector<paginor::Diagnostic> all = result.diagnostics;
   if (o.quiet) drop_notes(all);
   print(stderr, paginor::format_diagnostics(all, sources.paths));
@@ -340,10 +341,8 @@ std::optional<int> bind_streaming(const Options& o) {
     reader.forget(done += n);
   }
   out->put(*head);
-  if (const std::string error = out->commit(paginor::files::mode_of(o.reader)); !error.empty()) {
-    std::fprintf(stderr, "paginor: error: %s\n", error.c_str());
-    return kInputError;
-  }
+  if (const std::string error = out->commit(paginor::files::mode_of(o.reader)); !error.empty())
+    return input_error(error);
   return kOk;
 }
 
@@ -386,7 +385,7 @@ struct Bound {
 bool read_bound(const std::string& path, Bound& b) {
   b.contents = paginor::files::read(path);
   if (!b.contents.ok()) {
-    std::fprintf(stderr, "paginor: error: %s\n", b.contents.error.c_str());
+    report_error(b.contents.error);
     return false;
   }
   b.read = paginor::read_document(b.contents.bytes);
@@ -409,7 +408,7 @@ int extract(const std::vector<std::string>& args) {
   paginor::files::Mapped file;
   paginor::files::map(bound, file);
   if (!file.ok()) {
-    std::fprintf(stderr, "paginor: error: %s\n", file.error.c_str());
+    report_error(file.error);
     std::fprintf(stderr, "paginor: nothing extracted\n");
     return kInputError;
   }
@@ -422,10 +421,8 @@ int extract(const std::vector<std::string>& args) {
     std::fprintf(stderr, "paginor: nothing extracted\n");
     return kInputError;
   }
-  if (const std::string e = paginor::files::make_directories(o.output); !e.empty()) {
-    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
-    return kInputError;
-  }
+  if (const std::string e = paginor::files::make_directories(o.output); !e.empty())
+    return input_error(e);
   paginor::files::Writer out(o.output + "/document.pag");
   const std::vector<std::string> warnings = paginor::extract_source_to(
       file.bytes(), *read.document, [&](std::string_view piece) { out.put(piece); },
@@ -433,10 +430,7 @@ int extract(const std::vector<std::string>& args) {
   for (const std::string& w : warnings) {
     std::fprintf(stderr, "%s: warning: %s\n", bound.c_str(), w.c_str());
   }
-  if (const std::string e = out.commit(0644); !e.empty()) {
-    std::fprintf(stderr, "paginor: error: %s\n", e.c_str());
-    return kInputError;
-  }
+  if (const std::string e = out.commit(0644); !e.empty()) return input_error(e);
   return kOk;
 }
 
