@@ -1,9 +1,11 @@
 #include "paginor/notation.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -255,6 +257,245 @@ bool decode(std::string_view text, uint32_t first_column, std::string& out,
     ++column;
   }
   return ok;
+}
+
+namespace {
+
+// Stops the copy of a printable ASCII run: controls, DEL and above (negative as signed bytes), "{".
+#if defined(__SSE2__)
+inline uint32_t stop_mask(__m128i v) {
+  const __m128i stop =
+      _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
+                                _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+  return static_cast<uint32_t>(_mm_movemask_epi8(stop));
+}
+#endif
+
+inline bool run_byte(unsigned char c) { return c >= 0x20 && c < 0x7F && c != '{'; }
+
+// Copies the printable ASCII run at p (up to e) to o, 16 bytes at a time where it can, while o is
+// at most *room* (the output has 16 bytes from there). Both move past what was copied.
+inline void copy_run(const char*& p, const char* e, char*& o, const char* room) {
+#if defined(__SSE2__)
+  while (e - p >= 16 && o <= room) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(o), v);
+    const uint32_t mask = stop_mask(v);
+    if (mask != 0) {
+      const auto k = static_cast<size_t>(std::countr_zero(mask));
+      p += k;
+      o += k;
+      return;
+    }
+    p += 16;
+    o += 16;
+  }
+#endif
+  while (p < e && o < room + 16 && run_byte(static_cast<unsigned char>(*p))) *o++ = *p++;
+}
+
+inline bool continuation(const char* p, const char* e) {
+  return p < e && (static_cast<unsigned char>(*p) & 0xC0) == 0x80;
+}
+
+// One character the quick way (what one_char() gives without an error, for the common cases):
+// TAB, printable ASCII, and the two- and three-byte sequences of the direct table.
+inline bool quick_char(const char*& p, const char* e, const std::array<int16_t, kDirect>& direct,
+                       uint8_t& byte) {
+  const auto lead = static_cast<unsigned char>(*p);
+  if (lead == '\t' || (lead >= 0x20 && lead < 0x7F)) {
+    byte = lead;
+    ++p;
+    return true;
+  }
+  char32_t cp;
+  size_t size;
+  if (lead >= 0xC2 && lead < 0xE0 && continuation(p + 1, e)) {
+    cp = ((lead & 0x1Fu) << 6) | (static_cast<unsigned char>(p[1]) & 0x3Fu);
+    size = 2;
+  } else if ((lead & 0xF0) == 0xE0 && continuation(p + 1, e) && continuation(p + 2, e)) {
+    cp = ((lead & 0x0Fu) << 12) | ((static_cast<unsigned char>(p[1]) & 0x3Fu) << 6) |
+         (static_cast<unsigned char>(p[2]) & 0x3Fu);
+    if (cp < 0x800 || cp >= kDirect) return false;
+    size = 3;
+  } else {
+    return false;
+  }
+  const int16_t b = direct[cp];
+  if (b < 0 || b == 0x0D) return false;
+  byte = static_cast<uint8_t>(b);
+  p += size;
+  return true;
+}
+
+}  // namespace
+
+std::optional<QuickLine> decode_line_quick(std::string_view text, char* out, size_t capacity) {
+  if (capacity < 16) return std::nullopt;
+  const std::array<int16_t, kDirect>& direct = direct_table();
+  const char* const begin = text.data();
+  const char* p = begin;
+  const char* const e = begin + text.size();
+  char* o = out;
+  // Every step writes at most 16 bytes.
+  char* const last_room = out + capacity - 16;
+  while (true) {
+    if (o > last_room) return std::nullopt;
+    copy_run(p, e, o, last_room);
+    if (o > last_room) return std::nullopt;
+    const auto done = [&] {
+      return QuickLine{static_cast<size_t>(p - begin), static_cast<size_t>(o - out)};
+    };
+    if (p == e) return done();
+    const auto c = static_cast<unsigned char>(*p);
+    if (c == '\n') return done();
+    if (c == '\r') {
+      if (p + 1 == e || p[1] == '\n') return done();
+      return std::nullopt;
+    }
+    if (c == '{') {
+      const size_t left = static_cast<size_t>(e - p);
+      if (left >= 2 && p[1] == '{') {
+        *o++ = '{';
+        p += 2;
+        continue;
+      }
+      if (left >= 2 && p[1] == '}') {
+        p += 2;
+        continue;
+      }
+      if (left >= 4 && hex_value(p[1]) >= 0 && hex_value(p[2]) >= 0 && p[3] == '}') {
+        const int b = hex_value(p[1]) * 16 + hex_value(p[2]);
+        if (b == 0x0D) return std::nullopt;
+        *o++ = static_cast<char>(b);
+        p += 4;
+        continue;
+      }
+      // {N*C}
+      size_t digits = 0;
+      int count = 0;
+      while (digits < 3 && 1 + digits < left && p[1 + digits] >= '0' && p[1 + digits] <= '9') {
+        count = count * 10 + (p[1 + digits] - '0');
+        ++digits;
+      }
+      if (digits == 0 || 2 + digits >= left || p[1 + digits] != '*' || count > 255) {
+        return std::nullopt;
+      }
+      const char* q = p + 2 + digits;
+      uint8_t ch;
+      if (!quick_char(q, e, direct, ch) || q == e || *q != '}') return std::nullopt;
+      *o++ = 0x03;
+      *o++ = static_cast<char>(count == 13 ? 0xFF : count);
+      *o++ = static_cast<char>(ch);
+      p = q + 1;
+      continue;
+    }
+    uint8_t b;
+    if (!quick_char(p, e, direct, b)) return std::nullopt;
+    *o++ = static_cast<char>(b);
+  }
+}
+
+namespace {
+
+// The UTF-8 of the code page bytes 7Fh-FEh, at most three bytes each.
+struct Utf8Of {
+  std::array<std::array<char, 4>, 256> bytes{};
+  std::array<uint8_t, 256> size{};
+};
+const Utf8Of& utf8_of() {
+  static const Utf8Of table = [] {
+    Utf8Of t;
+    for (int b = 0; b < 256; ++b) {
+      const std::string_view u = pc::cp437::utf8(static_cast<uint8_t>(b));
+      t.size[b] = static_cast<uint8_t>(std::min<size_t>(u.size(), 4));
+      for (size_t k = 0; k < t.size[b]; ++k) t.bytes[b][k] = u[k];
+    }
+    return t;
+  }();
+  return table;
+}
+
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
+inline char* put_hex(char* o, uint8_t b) {
+  o[0] = '{';
+  o[1] = kHexDigits[b >> 4];
+  o[2] = kHexDigits[b & 15];
+  o[3] = '}';
+  return o + 4;
+}
+
+inline char* put_utf8(char* o, const Utf8Of& table, uint8_t b) {
+  std::memcpy(o, table.bytes[b].data(), 4);
+  return o + table.size[b];
+}
+
+}  // namespace
+
+char* encode_line_to(char* out, std::string_view bytes, bool keep_if_blank) {
+  const size_t n = bytes.size();
+  char* o = out;
+  if (n == 0) {
+    if (keep_if_blank) {
+      *o++ = '{';
+      *o++ = '}';
+    }
+    return o;
+  }
+  const Utf8Of& table = utf8_of();
+  const char* const data = bytes.data();
+  const char* const e = data + n;
+  for (size_t k = 0; k < n; ++k) {
+    const auto b = static_cast<uint8_t>(data[k]);
+    // A run of printable ASCII that neither starts the line nor ends it with a blank.
+    if (k > 0 && b > 0x20 && b < 0x7F && b != '{') {
+      const char* p = data + k;
+      copy_run(p, e, o, out + encoded_line_room(n) - 16);
+      if (p == e && p[-1] == ' ') {
+        --p;
+        --o;  // the last blank gets its notation
+      }
+      k = static_cast<size_t>(p - data) - 1;
+      continue;
+    }
+    const bool last = k + 1 == n;
+    if (k == 0 && (b == '@' || b == 0xFE)) {
+      o = put_hex(o, b);  // "@" would start a directive; FEh first is an end line
+    } else if (b == 0x03 && k + 2 < n && static_cast<uint8_t>(data[k + 1]) != 0x0D &&
+               plain_byte(static_cast<uint8_t>(data[k + 2]))) {
+      const uint8_t stored = static_cast<uint8_t>(data[k + 1]);
+      const unsigned count = stored == 0xFF ? 13 : stored;
+      *o++ = '{';
+      if (count >= 100) *o++ = static_cast<char>('0' + count / 100);
+      if (count >= 10) *o++ = static_cast<char>('0' + count / 10 % 10);
+      *o++ = static_cast<char>('0' + count % 10);
+      *o++ = '*';
+      const uint8_t ch = static_cast<uint8_t>(data[k + 2]);
+      if (ch < 0x7F) {
+        *o++ = static_cast<char>(ch);
+      } else {
+        o = put_utf8(o, table, ch);
+      }
+      *o++ = '}';
+      k += 2;
+    } else if ((b == ' ' || b == '\t') && last) {
+      o = put_hex(o, b);  // editors drop trailing blanks
+    } else if (b == '\t') {
+      *o++ = '\t';
+    } else if (b == '{') {
+      *o++ = '{';
+      *o++ = '{';
+    } else if (b >= 0x20 && b < 0x7F) {
+      *o++ = static_cast<char>(b);
+    } else if (plain_byte(b)) {
+      o = put_utf8(o, table, b);  // 7Fh is the house sign; DEL itself is no text
+    } else {
+      o = put_hex(o, b);
+    }
+  }
+  return o;
 }
 
 std::string encode_line(std::string_view bytes, bool keep_if_blank) {

@@ -42,11 +42,13 @@ class FileParser {
     if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte order mark
     uint32_t line_number = 0;
     while (pos < text.size()) {
+      ++line_number;
+      // Body lines, nearly all of a text, are found and stored in one pass.
+      if (state_ == State::kBody && text[pos] != '@' && quick_body_line(pos, line_number)) continue;
       size_t end = text.find('\n', pos);
       if (end == std::string_view::npos) end = text.size();
       std::string_view line = text.substr(pos, end - pos);
       if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-      ++line_number;
       if (streaming_ && line.starts_with("@@") && pos >= released_ + (size_t{1} << 20)) {
         // A heading ends the chapter before it: nothing before this line is looked at again.
         streaming_->release(file_, pos);
@@ -66,6 +68,48 @@ class FileParser {
   }
   void errors(uint32_t line, const std::vector<notation::TextError>& list) {
     for (const auto& e : list) error(line, e.column, e.message);
+  }
+
+  // take_line() for a line of the body at *pos* that is blank or that notation::decode_line_quick
+  // can store, without looking for its end first; *pos* then moves to the next line. False (and
+  // nothing done) for any other line.
+  bool quick_body_line(size_t& pos, uint32_t number) {
+    const std::string_view text = text_;
+    const size_t size = text.size();
+    // The end of a line: LF, CR LF, or a CR or nothing at the end of the text.
+    const auto line_end = [&](size_t at) {
+      return at == size || text[at] == '\n' ||
+             (text[at] == '\r' && (at + 1 == size || text[at + 1] == '\n'));
+    };
+    const auto next_line = [&](size_t at) {
+      if (at < size && text[at] == '\r') ++at;
+      return at < size ? at + 1 : size;
+    };
+    size_t blanks_end = pos;
+    while (blanks_end < size && is_blank(text[blanks_end])) ++blanks_end;
+    if (line_end(blanks_end)) {
+      pending_blank_.push_back(
+          {text.substr(pos, blanks_end - pos), number, static_cast<uint32_t>(pos)});
+      pos = next_line(blanks_end);
+      return true;
+    }
+    if (quick_.empty()) quick_.resize(kQuickRoom);
+    const auto quick = notation::decode_line_quick(text.substr(pos), quick_.data(), quick_.size());
+    if (!quick) return false;
+    for (const Pending& p : pending_blank_) body_line(p.text, p.number, p.offset);
+    pending_blank_.clear();
+    std::string& area = doc_.text_area;
+    BodyLine b;
+    b.offset = static_cast<uint32_t>(doc_.text_streamed + area.size());
+    b.size = static_cast<uint32_t>(quick->stored);
+    b.file = file_;
+    b.line = number;
+    b.source_offset = static_cast<uint32_t>(pos);
+    quick_[quick->stored] = static_cast<char>(kLineEnd);
+    area.append(quick_.data(), quick->stored + 1);
+    doc_.lines.push_back(b);
+    pos = next_line(pos + quick->line_size);
+    return true;
   }
 
   void take_line(std::string_view line, uint32_t number, uint32_t offset) {
@@ -324,6 +368,9 @@ class FileParser {
   std::map<std::string, uint32_t> keys_seen_;
   std::vector<Pending> pending_blank_;
   std::vector<notation::TextError> errs_;
+  // Where decode_line_quick() stores a line: lines longer than this take the slow way.
+  static constexpr size_t kQuickRoom = size_t{64} << 10;
+  std::vector<char> quick_;
 };
 
 }  // namespace
