@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "paginor/format.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace paginor::files {
 namespace {
@@ -159,7 +164,7 @@ std::vector<std::string> source_names(const std::string& path, std::vector<std::
 
 // The line check of read_all on a mapped file, which counts its "@@" lines on the way; its pages
 // are given back behind the scan.
-std::string scan_source(const std::string& path, Mapped& file, size_t& headings) {
+std::string scan_source_slowly(const std::string& path, Mapped& file, size_t& headings) {
   const std::span<const uint8_t> bytes = file.bytes();
   const char* const base = reinterpret_cast<const char*>(bytes.data());
   const size_t size = bytes.size();
@@ -188,6 +193,54 @@ std::string scan_source(const std::string& path, Mapped& file, size_t& headings)
   }
   file.forget(size);
   return error;
+}
+
+// The same, 16 bytes at a time: the line ends of a block as a bit mask, its headings as the line
+// ends followed by "@@". The slow scan tells which line is too long, when one is.
+std::string scan_source(const std::string& path, Mapped& file, size_t& headings) {
+#if defined(__SSE2__)
+  const std::span<const uint8_t> bytes = file.bytes();
+  const uint8_t* const base = bytes.data();
+  const size_t size = bytes.size();
+  const bool bom = size >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0;
+  const size_t first = bom ? 3 : 0;
+  size_t found = first + 1 < size && base[first] == '@' && base[first + 1] == '@' ? 1 : 0;
+  size_t line_start = 0, given_back = 0, at = 0;
+  bool too_long = false;
+  const __m128i lf = _mm_set1_epi8('\n'), sign = _mm_set1_epi8('@');
+  const auto load = [&](size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+  };
+  // A line end at i whose next line starts at i + 1.
+  const auto end_of_line = [&](size_t i) {
+    too_long |= i - line_start > kMaxSourceLine;
+    line_start = i + 1;
+  };
+  for (; at + 18 <= size; at += 16) {
+    const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at), lf)));
+    if (ends == 0) continue;
+    const auto signs1 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), sign)));
+    const auto signs2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 2), sign)));
+    // Headings are few: the bits are counted one by one.
+    for (uint32_t h = ends & signs1 & signs2; h != 0; h &= h - 1) ++found;
+    // Only the first line end of a block can end a long line; the last one starts the next.
+    end_of_line(at + static_cast<size_t>(std::countr_zero(ends)));
+    line_start = at + 32 - static_cast<size_t>(std::countl_zero(ends));
+    if (at >= given_back + (size_t{1} << 20)) file.forget(given_back = at);
+  }
+  for (; at < size; ++at) {
+    if (base[at] != '\n') continue;
+    if (at + 2 < size && base[at + 1] == '@' && base[at + 2] == '@') ++found;
+    end_of_line(at);
+  }
+  too_long |= size - line_start > kMaxSourceLine;
+  if (!too_long) {
+    file.forget(size);
+    headings = found;
+    return {};
+  }
+#endif
+  return scan_source_slowly(path, file, headings);
 }
 
 }  // namespace
