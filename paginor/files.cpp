@@ -331,6 +331,16 @@ Writer::Writer(const std::string& path)
     error_ = system_error(temporary_);
   else
     note_temporary(temporary_);
+  struct stat st {};
+  write_out_early_ = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void Writer::write_out(uint64_t end) {
+  if (end > written_out_) {
+    ::sync_file_range(fd_, static_cast<off_t>(written_out_),
+                      static_cast<off_t>(end - written_out_), SYNC_FILE_RANGE_WRITE);
+  }
+  written_out_ = end;
 }
 
 Writer::~Writer() {
@@ -352,12 +362,19 @@ void Writer::put(std::span<const uint8_t> piece) {
       done += static_cast<size_t>(n);
     }
   }
+  position_ += piece.size();
+  if (write_out_early_ && position_ >= written_out_ + kWriteOutStep) write_out(position_);
 }
 
 void Writer::seek(uint64_t offset) {
   if (fd_ >= 0 && error_.empty() && ::lseek(fd_, static_cast<off_t>(offset), SEEK_SET) < 0) {
     error_ = system_error(temporary_);
   }
+  if (write_out_early_ && error_.empty()) {
+    write_out(position_);
+    written_out_ = offset;
+  }
+  position_ = offset;
 }
 
 std::string Writer::commit(unsigned mode) {
@@ -373,6 +390,77 @@ std::string Writer::commit(unsigned mode) {
   if (!error_.empty()) ::unlink(temporary_.c_str());
   forget_temporary();
   return error_;
+}
+
+WriteBehind::WriteBehind(Writer& out, size_t buffer_size, size_t buffers)
+    : out_(out), buffer_size_(buffer_size), buffers_left_(buffers), thread_([this] { run(); }) {}
+
+WriteBehind::~WriteBehind() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+std::vector<uint8_t> WriteBehind::buffer() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return !free_.empty() || buffers_left_ > 0; });
+  if (free_.empty()) {
+    --buffers_left_;
+    lock.unlock();
+    return std::vector<uint8_t>(buffer_size_);
+  }
+  std::vector<uint8_t> b = std::move(free_.back());
+  free_.pop_back();
+  return b;
+}
+
+void WriteBehind::put(std::vector<uint8_t> buffer, size_t used) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({{}, std::move(buffer), used});
+  }
+  changed_.notify_all();
+}
+
+void WriteBehind::seek(uint64_t offset) {
+  call([offset](Writer& out) { out.seek(offset); });
+}
+
+void WriteBehind::call(std::function<void(Writer&)> job) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_back({std::move(job), {}, 0});
+  }
+  changed_.notify_all();
+}
+
+void WriteBehind::finish() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [&] { return jobs_.empty() && !busy_; });
+}
+
+void WriteBehind::run() {
+  std::unique_lock lock(mutex_);
+  while (true) {
+    changed_.wait(lock, [&] { return !jobs_.empty() || stop_; });
+    if (jobs_.empty()) return;  // stopped, and nothing left
+    Job job = std::move(jobs_.front());
+    jobs_.pop_front();
+    busy_ = true;
+    lock.unlock();
+    if (job.call) {
+      job.call(out_);
+    } else {
+      out_.put({job.buffer.data(), job.used});
+    }
+    lock.lock();
+    busy_ = false;
+    if (!job.call) free_.push_back(std::move(job.buffer));
+    changed_.notify_all();
+  }
 }
 
 std::string write_scrambled_tail(const std::string& path,

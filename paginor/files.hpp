@@ -2,12 +2,17 @@
 #pragma once
 
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "paginor/source.hpp"
@@ -51,6 +56,9 @@ void map(const std::string& path, Mapped& out);
 
 // A file written piece by piece into a temporary file, renamed into place by commit() with the
 // given permission bits (less the umask); dropped when commit() is not reached or fails.
+// Over an existing file, the pieces are sent to the disk a few megabytes at a time as they come
+// (without waiting): a file system that writes the new file out at a rename over an old one
+// (ext4 does) then has little left to write then.
 class Writer {
  public:
   explicit Writer(const std::string& path);
@@ -67,8 +75,48 @@ class Writer {
   std::string commit(unsigned mode);
 
  private:
+  void write_out(uint64_t end);
+  static constexpr uint64_t kWriteOutStep = uint64_t{4} << 20;
   std::string path_, temporary_, error_;
   int fd_ = -1;
+  bool write_out_early_ = false;
+  uint64_t position_ = 0, written_out_ = 0;  // the file offset, and where write_out() stopped
+};
+
+// A Writer fed by a second thread, so that making the pieces and writing them overlap: the pieces
+// are buffers of a fixed size taken from a few, written in the order given, and given back once
+// written. The jobs of call() run in that order too, on the writing thread.
+class WriteBehind {
+ public:
+  WriteBehind(Writer& out, size_t buffer_size, size_t buffers);
+  WriteBehind(const WriteBehind&) = delete;
+  WriteBehind& operator=(const WriteBehind&) = delete;
+  ~WriteBehind();  // waits for what was given
+  // A buffer of buffer_size bytes to fill; waits while every one is given and not yet written.
+  std::vector<uint8_t> buffer();
+  // Writes the first *used* bytes of a buffer from buffer().
+  void put(std::vector<uint8_t> buffer, size_t used);
+  void seek(uint64_t offset);
+  void call(std::function<void(Writer&)> job);
+  // Waits until everything given is written.
+  void finish();
+
+ private:
+  struct Job {
+    std::function<void(Writer&)> call;
+    std::vector<uint8_t> buffer;
+    size_t used = 0;
+  };
+  void run();
+  Writer& out_;
+  size_t buffer_size_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Job> jobs_;
+  std::vector<std::vector<uint8_t>> free_;
+  size_t buffers_left_;
+  bool busy_ = false, stop_ = false;
+  std::thread thread_;
 };
 
 // The source files named on the command line: a directory stands for its "*.pag" files in byte

@@ -271,25 +271,42 @@ std::optional<int> bind_streaming(const Options& o) {
       reader.ok() ? paginor::image_length(reader.bytes()) : paginor::ImageLengthResult{};
   const bool reader_ok = reader.ok() && image.image && image.image->length <= reader.bytes().size();
 
+  // The output's temporary file is only written when there is an image to put before the text.
+  // A second thread writes it: first the image, while the sources are read, then the text
+  // as it is compiled.
+  std::optional<paginor::files::Writer> out;
+  std::optional<paginor::files::WriteBehind> behind;
+  constexpr size_t kBlock = size_t{512} << 10;
+  if (reader_ok) {
+    out.emplace(o.output);
+    behind.emplace(*out, kBlock, 3);
+    // The image goes out a megabyte at a time, each given back once written.
+    behind->call([&reader, length = static_cast<size_t>(image.image->length)](auto& w) {
+      for (size_t done = 0; done < length;) {
+        const size_t n = std::min<size_t>(size_t{1} << 20, length - done);
+        w.put(reader.bytes().subspan(done, n));
+        reader.forget(done += n);
+      }
+    });
+  }
   paginor::files::MappedSources sources = paginor::files::map_sources(o.positional);
   std::vector<std::string_view> texts;
   texts.reserve(sources.files.size());
   for (const auto& f : sources.files) {
     texts.emplace_back(reinterpret_cast<const char*>(f->bytes().data()), f->bytes().size());
   }
-  // The output's temporary file is only written when there is an image to put before the text.
-  std::optional<paginor::files::Writer> out;
   uint64_t written = 0;
-  if (reader_ok) {
-    out.emplace(o.output);
-    out->seek(image.image->length + paginor::kTableOffset +
-              uint64_t{paginor::kRecordSize} * sources.headings);
+  std::vector<uint8_t> chunk;
+  if (behind) {
+    behind->seek(image.image->length + paginor::kTableOffset +
+                 uint64_t{paginor::kRecordSize} * sources.headings);
+    chunk = behind->buffer();
   }
-  // The scrambled text is gathered in a buffer of a megabyte: one write for many chapters.
-  std::vector<uint8_t> chunk(size_t{1} << 20);
+  // The scrambled text is gathered in blocks: one write for many chapters.
   size_t held = 0;
   const auto flush = [&] {
-    out->put({chunk.data(), held});
+    behind->put(std::move(chunk), held);
+    chunk = behind->buffer();
     held = 0;
   };
   paginor::Streaming streaming;
@@ -333,14 +350,9 @@ std::optional<int> bind_streaming(const Options& o) {
     std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
     return kInputError;
   }
-  out->seek(0);
-  // The image goes out a few megabytes at a time, each given back once written.
-  for (size_t done = 0; done < length;) {
-    const size_t n = std::min<size_t>(size_t{1} << 20, static_cast<size_t>(length) - done);
-    out->put(reader.bytes().subspan(done, n));
-    reader.forget(done += n);
-  }
-  out->put(*head);
+  behind->seek(length);
+  behind->call([&head](auto& w) { w.put(*head); });
+  behind->finish();
   if (const std::string error = out->commit(paginor::files::mode_of(o.reader)); !error.empty())
     return input_error(error);
   return kOk;
