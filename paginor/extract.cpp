@@ -46,6 +46,45 @@ std::string most_frequent(const std::vector<Extracted>& chapters, std::string_vi
 
 bool is_end_only_key(std::string_view key) { return key == "fin" || key == "cr-final"; }
 
+// Whether every header value of a chapter would be the default's (the name and the text position
+// give none).
+bool same_values(const ChapterSettings& chapter, const ChapterSettings& defaults) {
+  ChapterSettings c = chapter;
+  c.record.name = defaults.record.name;
+  c.record.text_position = defaults.record.text_position;
+  return c == defaults;
+}
+
+// The piece of source being made: a buffer that the line encoder writes into directly.
+class Piece {
+ public:
+  explicit Piece(size_t capacity) : bytes_(capacity) {}
+  // Room for n more bytes at the end; grown() then says how many were written there.
+  char* room(size_t n) {
+    if (bytes_.size() - used_ < n) bytes_.resize(std::max(bytes_.size() * 2, used_ + n));
+    return bytes_.data() + used_;
+  }
+  void grown(const char* end) { used_ = static_cast<size_t>(end - bytes_.data()); }
+  Piece& operator+=(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    used_ += text.size();
+    return *this;
+  }
+  Piece& operator+=(char c) {
+    *room(1) = c;
+    ++used_;
+    return *this;
+  }
+  size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+  std::string_view view() const { return {bytes_.data(), used_}; }
+  void clear() { used_ = 0; }
+
+ private:
+  std::vector<char> bytes_;
+  size_t used_ = 0;
+};
+
 }  // namespace
 
 namespace {
@@ -140,8 +179,7 @@ std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const 
 
   // The source goes out in pieces of about this size.
   constexpr size_t kPiece = size_t{1} << 20;
-  std::string s;
-  s.reserve(kPiece + (kPiece >> 2));
+  Piece s(kPiece + (kPiece >> 2));
   s += "@# Extracted by paginor from a bound document: " + std::to_string(n) +
        " chapters, in the order of their texts.\n";
   s += "@# Bind it again with: paginor bind THIS_FILE --reader READER -o OUTPUT\n";
@@ -165,7 +203,10 @@ std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const 
   std::vector<std::string_view> lines;
   for (const Extracted& e : chapters) {
     s += "@@ " + notation::encode_value(trimmed_name(e.settings.record.name)) + "\n";
+    // Most chapters have the defaults' values: no need to compare them one by one.
+    const bool as_defaults = same_values(e.settings, defaults);
     for (const auto& [key, default_value] : default_values) {
+      if (as_defaults) break;
       if (e.owner >= 0 && is_end_only_key(key)) continue;
       const std::string v = header::value_of(key, e.settings);
       if (v != default_value) {
@@ -198,17 +239,19 @@ std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const 
     size_t trailing = lines.size();
     while (trailing > 0 && blank_only(lines[trailing - 1])) --trailing;
     for (size_t k = 0; k < lines.size(); ++k) {
-      notation::append_encoded_line(s, lines[k], k >= trailing);
-      s += '\n';
+      char* end = notation::encode_line_to(
+          s.room(notation::encoded_line_room(lines[k].size()) + 1), lines[k], k >= trailing);
+      *end++ = '\n';
+      s.grown(end);
     }
     s += '\n';
     if (s.size() >= kPiece) {
-      write(s);
+      write(s.view());
       s.clear();
     }
     if (done && e.owner < 0) done(e.text_end);
   }
-  if (!s.empty()) write(s);
+  if (!s.empty()) write(s.view());
   return warnings;
 }
 

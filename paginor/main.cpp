@@ -6,6 +6,7 @@
 // Exit status: 0 success, 1 an error in the input, 2 bad usage.
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -436,9 +437,21 @@ int extract(const std::vector<std::string>& args) {
   if (const std::string e = paginor::files::make_directories(o.output); !e.empty())
     return input_error(e);
   paginor::files::Writer out(o.output + "/document.pag");
+  // A second thread writes the source while the next pieces are made.
+  constexpr size_t kBlock = size_t{512} << 10;
+  std::optional<paginor::files::WriteBehind> behind(std::in_place, out, kBlock, 3);
+  const auto write = [&](std::string_view piece) {
+    for (size_t done = 0; done < piece.size();) {
+      std::vector<uint8_t> block = behind->buffer();
+      const size_t n = std::min(block.size(), piece.size() - done);
+      std::memcpy(block.data(), piece.data() + done, n);
+      behind->put(std::move(block), n);
+      done += n;
+    }
+  };
   const std::vector<std::string> warnings = paginor::extract_source_to(
-      file.bytes(), *read.document, [&](std::string_view piece) { out.put(piece); },
-      [&](uint64_t offset) { file.forget(offset); });
+      file.bytes(), *read.document, write, [&](uint64_t offset) { file.forget(offset); });
+  behind.reset();
   for (const std::string& w : warnings) {
     std::fprintf(stderr, "%s: warning: %s\n", bound.c_str(), w.c_str());
   }
