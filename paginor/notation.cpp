@@ -449,8 +449,9 @@ char* encode_line_to(char* out, std::string_view bytes, bool keep_if_blank) {
   const char* const e = data + n;
   for (size_t k = 0; k < n; ++k) {
     const auto b = static_cast<uint8_t>(data[k]);
-    // A run of printable ASCII that neither starts the line nor ends it with a blank.
-    if (k > 0 && b > 0x20 && b < 0x7F && b != '{') {
+    // A run of printable ASCII other than an "@" that starts the line or a blank that ends it:
+    // what append_encoded_line() writes as itself (the run's last blank gets its notation).
+    if (run_byte(b) && (k > 0 || b != '@') && (b != ' ' || k + 1 < n)) {
       const char* p = data + k;
       copy_run(p, e, o, out + encoded_line_room(n) - 16);
       if (p == e && p[-1] == ' ') {

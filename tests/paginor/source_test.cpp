@@ -98,6 +98,74 @@ TEST(Notation, EveryByteComesBackThroughTheSource) {
   EXPECT_EQ(notation::encode_value(" a "), "{20}a{20}");
 }
 
+TEST(Notation, TheQuickLineDecoderStoresWhatDecodeStores) {
+  // Lines that it must take (the common ones) and lines it may refuse (decode() then reports
+  // them), each with every way a line can end.
+  struct Case {
+    std::string_view line;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"Bonjour", true},     {"  été, à l'écran", true},
+      {"─═│", true},         {"\tTAB\t", true},
+      {"{{ {} a}b", true},   {"{FF}{00}{40}{fe}", true},
+      {"{13*-}{255*-}", true}, {"{0*=}{5*}}{5*{}{5* }", true},
+      {"{44*─}", true},      {"☺♥\u00A0", true},
+      {"", true},            {"   ", true},
+      {std::string_view("a\0b", 3), false}, {"ab€", false},
+      {"a\x01", false},      {"x{0D}", false},
+      {"é♪", false},         {"{zz}", false},
+      {"{", false},          {"{300*x}", false},
+      {"{5*x", false},       {"ab\xFF", false},
+      {"a\rb", false},       {"{1234*x}", false},
+      {"\xF0\x9F\x98\x80", false},
+  };
+  for (const Case& c : cases) {
+    for (std::string_view ending : {"", "\n", "\r\n", "\r", "\nnext", "\r\nnext"}) {
+      const std::string text = std::string(c.line) + std::string(ending);
+      std::vector<char> out(text.size() + 32);
+      const auto quick = notation::decode_line_quick(text, out.data(), out.size());
+      const std::string label = text + " | " + std::string(ending);
+      if (c.taken) {
+        EXPECT_TRUE(quick) << label;
+      }
+      if (!quick) continue;
+      EXPECT_EQ(quick->line_size, c.line.size()) << label;
+      EXPECT_EQ(std::string(out.data(), quick->stored), decoded(c.line)) << label;
+    }
+  }
+  // A line that does not fit the room is refused, whatever its length.
+  const std::string long_line(100, 'x');
+  std::vector<char> room(200);
+  EXPECT_FALSE(notation::decode_line_quick(long_line, room.data(), 64));
+  EXPECT_FALSE(notation::decode_line_quick(long_line, room.data(), 8));
+  EXPECT_TRUE(notation::decode_line_quick(long_line, room.data(), room.size()));
+}
+
+TEST(Notation, TheDirectEncoderWritesWhatAppendEncodedLineWrites) {
+  std::vector<std::string> lines = {"",       " ",        "  ",          "a ",     " a",
+                                    "@",      "@@ x",     "x@",          "\xFE",   "a\xFE",
+                                    "\t",     "a\t",      "\ta",         "{",      "a{{",
+                                    "ab  ",   "\x03\xFF-", "\x03\x0D-",   "\x03",   "\x03\x05",
+                                    "\x03\x05\xFF", "\x7F", "\x03\x05\x82", "é à ─", "\x01\x02"};
+  std::string every;
+  for (int b = 0; b < 256; ++b) {
+    if (b != 0x0D) every += static_cast<char>(b);
+  }
+  for (size_t shift = 0; shift < every.size(); shift += 5) {
+    lines.push_back(every.substr(shift) + every.substr(0, shift));
+  }
+  for (const std::string& line : lines) {
+    for (const bool keep : {false, true}) {
+      std::vector<char> out(notation::encoded_line_room(line.size()));
+      const char* end = notation::encode_line_to(out.data(), line, keep);
+      EXPECT_EQ(std::string(out.data(), static_cast<size_t>(end - out.data())),
+                notation::encode_line(line, keep))
+          << line;
+    }
+  }
+}
+
 TEST(Source, APlainPageNeedsOnlyItsNameAndText) {
   const auto c = compile_text("@@ Sommaire\nBonjour\nà tous\n");
   ASSERT_TRUE(c.ok()) << format_diagnostics(c.diagnostics, {"t.pag"});
