@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 #include "paginor/header.hpp"
 #include "paginor/notation.hpp"
@@ -23,15 +24,43 @@ struct Extracted {
   uint64_t text_start = 0, text_end = 0;  // its stored text in the file (owners only)
 };
 
+// The chapters grouped by their settings but the name and text position (their header values are
+// the same): a few groups stand for thousands of chapters. In the order of the first chapter of
+// each, counting all the chapters, or only those with a text of their own.
+struct Group {
+  size_t first = 0;  // the chapter that stands for the group
+  size_t count = 0;
+};
+std::vector<Group> groups_of(const std::vector<Extracted>& chapters, bool owners_only) {
+  std::vector<Group> groups;
+  std::unordered_map<std::string, size_t> index;
+  for (size_t k = 0; k < chapters.size(); ++k) {
+    const Extracted& e = chapters[k];
+    if (owners_only && e.owner >= 0) continue;
+    ChapterRecord r = e.settings.record;
+    r.name = {};
+    r.text_position = 0;
+    const auto bytes = encode_record(r);
+    std::string key(bytes.begin(), bytes.end());
+    key += static_cast<char>(e.settings.end_line);
+    key += static_cast<char>(e.settings.final_cr);
+    const auto [it, added] = index.try_emplace(std::move(key), groups.size());
+    if (added) groups.push_back({k, 0});
+    ++groups[it->second].count;
+  }
+  return groups;
+}
+
 // The most frequent value of a key; ties go to the built-in default, then to the first seen.
-std::string most_frequent(const std::vector<Extracted>& chapters, std::string_view key,
-                          bool owners_only, const std::string& builtin) {
+std::string most_frequent(const std::vector<Extracted>& chapters, const std::vector<Group>& groups,
+                          std::string_view key, const std::string& builtin) {
   std::map<std::string, size_t> counts;
   std::vector<std::string> first_seen;
-  for (const Extracted& e : chapters) {
-    if (owners_only && e.owner >= 0) continue;
-    std::string v = header::value_of(key, e.settings);
-    if (counts[v]++ == 0) first_seen.push_back(v);
+  for (const Group& g : groups) {
+    std::string v = header::value_of(key, chapters[g.first].settings);
+    size_t& count = counts[v];
+    if (count == 0) first_seen.push_back(v);
+    count += g.count;
   }
   std::string best = builtin;
   size_t best_count = counts.count(builtin) ? counts[builtin] : 0;
@@ -158,9 +187,12 @@ std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const 
   const ChapterSettings builtin = default_settings();
   ChapterSettings defaults = builtin;
   std::vector<std::string> preamble;
+  const std::vector<Group> all_groups = groups_of(chapters, false);
+  const std::vector<Group> owner_groups = groups_of(chapters, true);
   for (std::string_view key : header::chapter_keys()) {
     const std::string builtin_value = header::value_of(key, builtin);
-    const std::string v = most_frequent(chapters, key, is_end_only_key(key), builtin_value);
+    const std::string v = most_frequent(
+        chapters, is_end_only_key(key) ? owner_groups : all_groups, key, builtin_value);
     if (v == builtin_value) continue;
     std::vector<notation::TextError> errors;
     header::apply(key, v, 1, defaults, errors);

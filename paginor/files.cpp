@@ -299,6 +299,19 @@ void Mapped::forget(uint64_t offset) {
   forgotten_ = end;
 }
 
+void Mapped::map_ahead(uint64_t from, uint64_t to) const {
+#if defined(MADV_POPULATE_READ)
+  if (!mapped_) return;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t begin = static_cast<size_t>(std::min<uint64_t>(from, size_)) / page * page;
+  const size_t end = static_cast<size_t>(std::min<uint64_t>(to, size_));
+  if (begin < end) ::madvise(const_cast<uint8_t*>(data_) + begin, end - begin, MADV_POPULATE_READ);
+#else
+  static_cast<void>(from);
+  static_cast<void>(to);
+#endif
+}
+
 void map(const std::string& path, Mapped& out) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {

@@ -324,7 +324,24 @@ std::optional<int> bind_streaming(const Options& o) {
     }
     written += text.size();
   };
-  streaming.release = [&](uint32_t file, uint64_t done) { sources.files[file]->forget(done); };
+  // The writing thread maps the next megabytes of a source before the compiler reads them.
+  constexpr uint64_t kAhead = uint64_t{2} << 20;
+  const auto map_ahead = [&](uint32_t file, uint64_t from) {
+    if (behind) {
+      behind->call([&file = *sources.files[file], from](auto&) {
+        file.map_ahead(from, from + kAhead);
+      });
+    }
+  };
+  if (!sources.files.empty()) map_ahead(0, 0);
+  streaming.release = [&](uint32_t file, uint64_t done) {
+    sources.files[file]->forget(done);
+    if (done < sources.files[file]->bytes().size()) {
+      map_ahead(file, done + kAhead / 2);
+    } else if (file + 1 < sources.files.size()) {
+      map_ahead(file + 1, 0);
+    }
+  };
   const paginor::CompileResult result = paginor::compile_streaming(sources.paths, texts, streaming);
   const paginor::Document& doc = result.document;
   if (doc.chapters.size() != sources.headings) return std::nullopt;
@@ -449,8 +466,23 @@ int extract(const std::vector<std::string>& args) {
       done += n;
     }
   };
-  const std::vector<std::string> warnings = paginor::extract_source_to(
-      file.bytes(), *read.document, write, [&](uint64_t offset) { file.forget(offset); });
+  // The writing thread also maps the next megabytes of the bound file before they are read.
+  constexpr uint64_t kAhead = uint64_t{2} << 20;
+  const auto map_ahead = [&](uint64_t from) {
+    behind->call([&file, from](auto&) { file.map_ahead(from, from + kAhead); });
+  };
+  map_ahead(0);
+  uint64_t mapped_at = 0;  // the offset that last asked for more
+  const auto done = [&](uint64_t offset) {
+    file.forget(offset);
+    // Each pass over the texts starts again from the first.
+    if (offset < mapped_at || offset >= mapped_at + kAhead / 2) {
+      mapped_at = offset;
+      map_ahead(offset + kAhead / 2);
+    }
+  };
+  const std::vector<std::string> warnings =
+      paginor::extract_source_to(file.bytes(), *read.document, write, done);
   behind.reset();
   for (const std::string& w : warnings) {
     std::fprintf(stderr, "%s: warning: %s\n", bound.c_str(), w.c_str());
