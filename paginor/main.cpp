@@ -20,6 +20,9 @@
 
 namespace {
 
+// How far ahead of their reading the inputs are mapped.
+constexpr uint64_t kAhead = uint64_t{1} << 20;
+
 constexpr int kOk = 0;
 constexpr int kInputError = 1;
 constexpr int kUsage = 2;
@@ -324,25 +327,24 @@ std::optional<int> bind_streaming(const Options& o) {
     }
     written += text.size();
   };
-  // The writing thread maps the next megabytes of a source before the compiler reads them.
-  constexpr uint64_t kAhead = uint64_t{2} << 20;
-  const auto map_ahead = [&](uint32_t file, uint64_t from) {
-    if (behind) {
-      behind->call([&file = *sources.files[file], from](auto&) {
-        file.map_ahead(from, from + kAhead);
-      });
-    }
+  // The writing thread gives back the pages of a source behind the compiler and maps the next
+  // ones before it reads them (all calls on a mapping from that one thread, in order).
+  const auto move_on = [&](uint32_t file, uint64_t done) {
+    if (!behind) return sources.files[file]->forget(done);
+    behind->call([&file = *sources.files[file], done](auto&) {
+      file.forget(done);
+      file.map_ahead(done + kAhead / 2, done + kAhead / 2 + kAhead);
+    });
   };
-  if (!sources.files.empty()) map_ahead(0, 0);
+  if (!sources.files.empty()) move_on(0, 0);
   streaming.release = [&](uint32_t file, uint64_t done) {
-    sources.files[file]->forget(done);
-    if (done < sources.files[file]->bytes().size()) {
-      map_ahead(file, done + kAhead / 2);
-    } else if (file + 1 < sources.files.size()) {
-      map_ahead(file + 1, 0);
+    move_on(file, done);
+    if (done >= sources.files[file]->bytes().size() && file + 1 < sources.files.size()) {
+      move_on(file + 1, 0);
     }
   };
   const paginor::CompileResult result = paginor::compile_streaming(sources.paths, texts, streaming);
+  if (behind) behind->finish();  // its jobs use the sources
   const paginor::Document& doc = result.document;
   if (doc.chapters.size() != sources.headings) return std::nullopt;
   if (out && held > 0) flush();
@@ -466,19 +468,24 @@ int extract(const std::vector<std::string>& args) {
       done += n;
     }
   };
-  // The writing thread also maps the next megabytes of the bound file before they are read.
-  constexpr uint64_t kAhead = uint64_t{2} << 20;
-  const auto map_ahead = [&](uint64_t from) {
-    behind->call([&file, from](auto&) { file.map_ahead(from, from + kAhead); });
+  // The first pass over the texts reads three bytes of each: its pages are given back here. In
+  // the second, the writing thread gives them back behind the reading and maps the next ones
+  // before they are read (all calls on the mapping from that one thread then, in order).
+  const auto move_on = [&](uint64_t done) {
+    behind->call([&file, done](auto&) {
+      file.forget(done);
+      file.map_ahead(done + kAhead / 2, done + kAhead / 2 + kAhead);
+    });
   };
-  map_ahead(0);
-  uint64_t mapped_at = 0;  // the offset that last asked for more
+  bool second_pass = false;
+  uint64_t last = 0, moved_at = 0;
   const auto done = [&](uint64_t offset) {
-    file.forget(offset);
-    // Each pass over the texts starts again from the first.
-    if (offset < mapped_at || offset >= mapped_at + kAhead / 2) {
-      mapped_at = offset;
-      map_ahead(offset + kAhead / 2);
+    second_pass |= offset < last;
+    last = offset;
+    if (!second_pass) return file.forget(offset);
+    if (offset < moved_at || offset >= moved_at + kAhead / 2 || offset == file.bytes().size()) {
+      moved_at = offset;
+      move_on(offset);
     }
   };
   const std::vector<std::string> warnings =
