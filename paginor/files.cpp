@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 #include "paginor/format.hpp"
 
@@ -195,47 +196,93 @@ std::string scan_source_slowly(const std::string& path, Mapped& file, size_t& he
   return error;
 }
 
-// The same, 16 bytes at a time: the line ends of a block as a bit mask, its headings as the line
-// ends followed by "@@". The slow scan tells which line is too long, when one is.
-std::string scan_source(const std::string& path, Mapped& file, size_t& headings) {
 #if defined(__SSE2__)
-  const std::span<const uint8_t> bytes = file.bytes();
-  const uint8_t* const base = bytes.data();
-  const size_t size = bytes.size();
-  const bool bom = size >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0;
-  const size_t first = bom ? 3 : 0;
-  size_t found = first + 1 < size && base[first] == '@' && base[first + 1] == '@' ? 1 : 0;
-  size_t line_start = 0, given_back = 0, at = 0;
+// What a scan of bytes [from, to) of a source finds: its headings (line ends followed by "@@"),
+// its first and last line ends, and whether a line between them is too long.
+struct ScanPart {
+  size_t headings = 0;
+  size_t first_end = SIZE_MAX, last_end = 0;
   bool too_long = false;
+};
+
+// 16 bytes at a time: the line ends of a block as a bit mask, its headings as the line ends
+// followed by "@@". Its pages are given back behind it.
+ScanPart scan_part(const Mapped& file, size_t from, size_t to) {
+  const uint8_t* const base = file.bytes().data();
+  const size_t size = file.bytes().size();
+  ScanPart part;
+  size_t line_start = 0, given_back = from, at = from;
+  const auto end_of_line = [&](size_t i) {
+    if (part.first_end == SIZE_MAX) {
+      part.first_end = i;
+    } else {
+      part.too_long |= i - line_start > kMaxSourceLine;
+    }
+    line_start = i + 1;
+    part.last_end = i;
+  };
   const __m128i lf = _mm_set1_epi8('\n'), sign = _mm_set1_epi8('@');
   const auto load = [&](size_t i) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
   };
-  // A line end at i whose next line starts at i + 1.
-  const auto end_of_line = [&](size_t i) {
-    too_long |= i - line_start > kMaxSourceLine;
-    line_start = i + 1;
-  };
-  for (; at + 18 <= size; at += 16) {
+  for (; at + 16 <= to && at + 18 <= size; at += 16) {
     const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at), lf)));
     if (ends == 0) continue;
     const auto signs1 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), sign)));
     const auto signs2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 2), sign)));
     // Headings are few: the bits are counted one by one.
-    for (uint32_t h = ends & signs1 & signs2; h != 0; h &= h - 1) ++found;
+    for (uint32_t h = ends & signs1 & signs2; h != 0; h &= h - 1) ++part.headings;
     // Only the first line end of a block can end a long line; the last one starts the next.
     end_of_line(at + static_cast<size_t>(std::countr_zero(ends)));
-    line_start = at + 32 - static_cast<size_t>(std::countl_zero(ends));
-    if (at >= given_back + (size_t{1} << 20)) file.forget(given_back = at);
+    part.last_end = at + 31 - static_cast<size_t>(std::countl_zero(ends));
+    line_start = part.last_end + 1;
+    if (at >= given_back + (size_t{1} << 20)) {
+      file.give_back(given_back, at);
+      given_back = at;
+    }
   }
-  for (; at < size; ++at) {
+  for (; at < to; ++at) {
     if (base[at] != '\n') continue;
-    if (at + 2 < size && base[at + 1] == '@' && base[at + 2] == '@') ++found;
+    if (at + 2 < size && base[at + 1] == '@' && base[at + 2] == '@') ++part.headings;
     end_of_line(at);
   }
+  file.give_back(given_back, to);
+  return part;
+}
+#endif
+
+// The same check and count, on a few threads for a large file. The slow scan tells which line is
+// too long, when one is.
+std::string scan_source(const std::string& path, Mapped& file, size_t& headings) {
+#if defined(__SSE2__)
+  const uint8_t* const base = file.bytes().data();
+  const size_t size = file.bytes().size();
+  const bool bom = size >= 3 && std::memcmp(base, "\xEF\xBB\xBF", 3) == 0;
+  const size_t first = bom ? 3 : 0;
+  size_t found = first + 1 < size && base[first] == '@' && base[first + 1] == '@' ? 1 : 0;
+  // Reading a large file on more than one core goes faster than memory serves one.
+  constexpr size_t kPartSize = size_t{16} << 20;
+  const size_t parts = std::clamp<size_t>(size / kPartSize, 1, 3);
+  std::vector<ScanPart> found_in(parts);
+  std::vector<std::thread> helpers;
+  for (size_t k = 1; k < parts; ++k) {
+    helpers.emplace_back([&, k] {
+      found_in[k] = scan_part(file, size / parts * k, k + 1 == parts ? size : size / parts * (k + 1));
+    });
+  }
+  found_in[0] = scan_part(file, 0, parts == 1 ? size : size / parts);
+  for (std::thread& t : helpers) t.join();
+  size_t line_start = 0;
+  bool too_long = false;
+  for (const ScanPart& part : found_in) {
+    found += part.headings;
+    if (part.first_end == SIZE_MAX) continue;
+    too_long |= part.too_long || part.first_end - line_start > kMaxSourceLine;
+    line_start = part.last_end + 1;
+  }
   too_long |= size - line_start > kMaxSourceLine;
+  file.forget(size);
   if (!too_long) {
-    file.forget(size);
     headings = found;
     return {};
   }
@@ -297,6 +344,14 @@ void Mapped::forget(uint64_t offset) {
   if (end <= forgotten_ || (!all && end < forgotten_ + (size_t{1} << 20))) return;
   ::madvise(const_cast<uint8_t*>(data_) + forgotten_, end - forgotten_, MADV_DONTNEED);
   forgotten_ = end;
+}
+
+void Mapped::give_back(uint64_t from, uint64_t to) const {
+  if (!mapped_) return;
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const size_t begin = (static_cast<size_t>(std::min<uint64_t>(from, size_)) + page - 1) / page * page;
+  const size_t end = static_cast<size_t>(std::min<uint64_t>(to, size_)) / page * page;
+  if (begin < end) ::madvise(const_cast<uint8_t*>(data_) + begin, end - begin, MADV_DONTNEED);
 }
 
 void Mapped::map_ahead(uint64_t from, uint64_t to) const {

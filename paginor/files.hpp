@@ -41,6 +41,9 @@ class Mapped {
   ~Mapped();
   std::span<const uint8_t> bytes() const { return {data_, size_}; }
   void forget(uint64_t offset);
+  // Gives back the whole pages inside [from, to) at once, whatever forget() did; safe to call
+  // from several threads on parts that do not overlap.
+  void give_back(uint64_t from, uint64_t to) const;
   // Maps the pages of [from, to) ahead of their reading (from another thread, the reader then
   // finds them mapped); nothing where the system cannot.
   void map_ahead(uint64_t from, uint64_t to) const;
