@@ -236,7 +236,7 @@ ScanPart scan_part(const Mapped& file, size_t from, size_t to) {
     end_of_line(at + static_cast<size_t>(std::countr_zero(ends)));
     part.last_end = at + 31 - static_cast<size_t>(std::countl_zero(ends));
     line_start = part.last_end + 1;
-    if (at >= given_back + (size_t{1} << 20)) {
+    if (at >= given_back + (size_t{256} << 10)) {
       file.give_back(given_back, at);
       given_back = at;
     }
