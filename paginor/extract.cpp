@@ -191,8 +191,8 @@ std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const 
   const std::vector<Group> owner_groups = groups_of(chapters, true);
   for (std::string_view key : header::chapter_keys()) {
     const std::string builtin_value = header::value_of(key, builtin);
-    const std::string v = most_frequent(
-        chapters, is_end_only_key(key) ? owner_groups : all_groups, key, builtin_value);
+    const std::string v = most_frequent(chapters, is_end_only_key(key) ? owner_groups : all_groups,
+                                        key, builtin_value);
     if (v == builtin_value) continue;
     std::vector<notation::TextError> errors;
     header::apply(key, v, 1, defaults, errors);
@@ -271,8 +271,8 @@ std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const 
     size_t trailing = lines.size();
     while (trailing > 0 && blank_only(lines[trailing - 1])) --trailing;
     for (size_t k = 0; k < lines.size(); ++k) {
-      char* end = notation::encode_line_to(
-          s.room(notation::encoded_line_room(lines[k].size()) + 1), lines[k], k >= trailing);
+      char* end = notation::encode_line_to(s.room(notation::encoded_line_room(lines[k].size()) + 1),
+                                           lines[k], k >= trailing);
       *end++ = '\n';
       s.grown(end);
     }

@@ -228,8 +228,10 @@ ScanPart scan_part(const Mapped& file, size_t from, size_t to) {
   for (; at + 16 <= to && at + 18 <= size; at += 16) {
     const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at), lf)));
     if (ends == 0) continue;
-    const auto signs1 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), sign)));
-    const auto signs2 = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 2), sign)));
+    const auto signs1 =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), sign)));
+    const auto signs2 =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 2), sign)));
     // Headings are few: the bits are counted one by one.
     for (uint32_t h = ends & signs1 & signs2; h != 0; h &= h - 1) ++part.headings;
     // Only the first line end of a block can end a long line; the last one starts the next.
@@ -267,7 +269,8 @@ std::string scan_source(const std::string& path, Mapped& file, size_t& headings)
   std::vector<std::thread> helpers;
   for (size_t k = 1; k < parts; ++k) {
     helpers.emplace_back([&, k] {
-      found_in[k] = scan_part(file, size / parts * k, k + 1 == parts ? size : size / parts * (k + 1));
+      found_in[k] =
+          scan_part(file, size / parts * k, k + 1 == parts ? size : size / parts * (k + 1));
     });
   }
   found_in[0] = scan_part(file, 0, parts == 1 ? size : size / parts);
@@ -349,7 +352,8 @@ void Mapped::forget(uint64_t offset) {
 void Mapped::give_back(uint64_t from, uint64_t to) const {
   if (!mapped_) return;
   const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
-  const size_t begin = (static_cast<size_t>(std::min<uint64_t>(from, size_)) + page - 1) / page * page;
+  const size_t begin =
+      (static_cast<size_t>(std::min<uint64_t>(from, size_)) + page - 1) / page * page;
   const size_t end = static_cast<size_t>(std::min<uint64_t>(to, size_)) / page * page;
   if (begin < end) ::madvise(const_cast<uint8_t*>(data_) + begin, end - begin, MADV_DONTNEED);
 }
@@ -405,8 +409,8 @@ Writer::Writer(const std::string& path)
 
 void Writer::write_out(uint64_t end) {
   if (end > written_out_) {
-    ::sync_file_range(fd_, static_cast<off_t>(written_out_),
-                      static_cast<off_t>(end - written_out_), SYNC_FILE_RANGE_WRITE);
+    ::sync_file_range(fd_, static_cast<off_t>(written_out_), static_cast<off_t>(end - written_out_),
+                      SYNC_FILE_RANGE_WRITE);
   }
   written_out_ = end;
 }

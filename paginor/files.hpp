@@ -1,8 +1,8 @@
 // Host files for the paginor commands: whole-file reads, the source list, atomic writes.
 #pragma once
 
-#include <cstddef>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>

@@ -264,10 +264,9 @@ namespace {
 // Stops the copy of a printable ASCII run: controls, DEL and above (negative as signed bytes), "{".
 #if defined(__SSE2__)
 inline uint32_t stop_mask(__m128i v) {
-  const __m128i stop =
-      _mm_or_si128(_mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
-                   _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)),
-                                _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
+  const __m128i stop = _mm_or_si128(
+      _mm_cmplt_epi8(v, _mm_set1_epi8(0x20)),
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x7F)), _mm_cmpeq_epi8(v, _mm_set1_epi8('{'))));
   return static_cast<uint32_t>(_mm_movemask_epi8(stop));
 }
 #endif

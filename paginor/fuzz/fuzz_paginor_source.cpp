@@ -28,8 +28,8 @@ void check_quick_forms(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     // A room too small for the line is refused, never overrun.
     const size_t capacity = 16 + (pos * 7 + line.size()) % (line.size() + 48);
-    const auto quick =
-        paginor::notation::decode_line_quick(std::string_view(text).substr(pos), room.data(), capacity);
+    const auto quick = paginor::notation::decode_line_quick(std::string_view(text).substr(pos),
+                                                            room.data(), capacity);
     if (quick) {
       std::string stored;
       std::vector<paginor::notation::TextError> errors;

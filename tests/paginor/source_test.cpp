@@ -106,18 +106,30 @@ TEST(Notation, TheQuickLineDecoderStoresWhatDecodeStores) {
     bool taken;
   };
   const Case cases[] = {
-      {"Bonjour", true},     {"  été, à l'écran", true},
-      {"─═│", true},         {"\tTAB\t", true},
-      {"{{ {} a}b", true},   {"{FF}{00}{40}{fe}", true},
-      {"{13*-}{255*-}", true}, {"{0*=}{5*}}{5*{}{5* }", true},
-      {"{44*─}", true},      {"☺♥\u00A0", true},
-      {"", true},            {"   ", true},
-      {std::string_view("a\0b", 3), false}, {"ab€", false},
-      {"a\x01", false},      {"x{0D}", false},
-      {"é♪", false},         {"{zz}", false},
-      {"{", false},          {"{300*x}", false},
-      {"{5*x", false},       {"ab\xFF", false},
-      {"a\rb", false},       {"{1234*x}", false},
+      {"Bonjour", true},
+      {"  été, à l'écran", true},
+      {"─═│", true},
+      {"\tTAB\t", true},
+      {"{{ {} a}b", true},
+      {"{FF}{00}{40}{fe}", true},
+      {"{13*-}{255*-}", true},
+      {"{0*=}{5*}}{5*{}{5* }", true},
+      {"{44*─}", true},
+      {"☺♥\u00A0", true},
+      {"", true},
+      {"   ", true},
+      {std::string_view("a\0b", 3), false},
+      {"ab€", false},
+      {"a\x01", false},
+      {"x{0D}", false},
+      {"é♪", false},
+      {"{zz}", false},
+      {"{", false},
+      {"{300*x}", false},
+      {"{5*x", false},
+      {"ab\xFF", false},
+      {"a\rb", false},
+      {"{1234*x}", false},
       {"\xF0\x9F\x98\x80", false},
   };
   for (const Case& c : cases) {
@@ -143,11 +155,11 @@ TEST(Notation, TheQuickLineDecoderStoresWhatDecodeStores) {
 }
 
 TEST(Notation, TheDirectEncoderWritesWhatAppendEncodedLineWrites) {
-  std::vector<std::string> lines = {"",       " ",        "  ",          "a ",     " a",
-                                    "@",      "@@ x",     "x@",          "\xFE",   "a\xFE",
-                                    "\t",     "a\t",      "\ta",         "{",      "a{{",
-                                    "ab  ",   "\x03\xFF-", "\x03\x0D-",   "\x03",   "\x03\x05",
-                                    "\x03\x05\xFF", "\x7F", "\x03\x05\x82", "é à ─", "\x01\x02"};
+  std::vector<std::string> lines = {
+      "",          " ",         "  ",   "a ",       " a",           "@",    "@@ x",         "x@",
+      "\xFE",      "a\xFE",     "\t",   "a\t",      "\ta",          "{",    "a{{",          "ab  ",
+      "\x03\xFF-", "\x03\x0D-", "\x03", "\x03\x05", "\x03\x05\xFF", "\x7F", "\x03\x05\x82", "é à ─",
+      "\x01\x02"};
   std::string every;
   for (int b = 0; b < 256; ++b) {
     if (b != 0x0D) every += static_cast<char>(b);
