@@ -1,24 +1,17 @@
-#!/ usr / bin / env python3
-""
-    "Whole-program figures of the reader beside less, in one run, in pseudo-terminals of 80x25.
+#!/usr/bin/env python3
+"""Whole-program figures of the reader beside less, in one run, in pseudo-terminals of 80x25.
 
-    Both programs show the same text
-    : the
-      reader(volumina - reader bound by paginor with one chapter) and
-      less on the same lines as a plain file.Figures,
-    each a median over several rounds after a warm - up round,
-    with the spread(min - max) and the ratios to less and to less - n
-    : -start to the first complete screen,
-    2, 000 - line and 100, 000 - line chapters,
-    and to the first
-        window's text alone (the reader shows it before the rest of a long chapter is read; the status
-        total follows once the chapter's lines are counted); -
-        End on the 100,
-    000 - line chapter, from the key to the complete last screen,
-    then Home back to the complete first screen;
+Both programs show the same text: the reader (volumina-reader bound by paginor with one chapter)
+and less on the same lines as a plain file. Figures, each a median over several rounds after a
+warm-up round, with the spread (min-max) and the ratios to less and to less -n:
+  - start to the first complete screen, 2,000-line and 100,000-line chapters, and to the first
+    window's text alone (the reader shows it before the rest of a long chapter is read; the
+    status total follows once the chapter's lines are counted);
+  - End on the 100,000-line chapter, from the key to the complete last screen, then Home back
+    to the complete first screen;
   - bytes written to the terminal for one one-line Down;
   - wakeups (context switches) and CPU seconds while waiting 5 s for a key;
-  - peak resident memory(VmHWM) after opening the 100,000-line chapter and End.
+  - peak resident memory (VmHWM) after opening the 100,000-line chapter and End.
 The output is read into a small terminal model, so "complete screen" means the screen really
 shows the expected lines, and a Down counts only when the screen moved by exactly one line.
 Keys are sent as the terminal description says (keypad mode: Down is ESC O B).
@@ -36,7 +29,8 @@ ENV = dict(TERM="xterm-256color", LANG="C.UTF-8", LC_ALL="C.UTF-8")
 def line(i):
     return "Ligne %d : un texte ordinaire, avec un mot de temps en temps." % i
 
-#-- -- a small terminal : enough of xterm for what ncurses and less write -- --
+
+# ---- a small terminal: enough of xterm for what ncurses and less write ----
 
 class Screen:
     def __init__(self):
@@ -237,7 +231,8 @@ class Screen:
                 self._put(c)
             i += 1
 
-#-- -- running a program in a pseudo - terminal -- --
+
+# ---- running a program in a pseudo-terminal ----
 
 class Session:
     def __init__(self, argv):
@@ -266,11 +261,9 @@ class Session:
 
     def wait_for(self, done, timeout=30.0):
         """Reads until done(screen) holds; returns the moment (perf_counter) the bytes that made
-        it hold were read. This model's own parsing is left out: it is far slower than a real
-        terminal's and would charge the program for every escape it sends."""
+        it hold were read. The model's own parsing is left out: it is far slower than a real
+        terminal's and would charge a program for every escape it sends."""
         limit = time.perf_counter() + timeout
-        if done(self.screen):
-            return self.read_at
         while not done(self.screen):
             if time.perf_counter() > limit:
                 raise RuntimeError("never saw the screen; it shows:\n" + "\n".join(self.screen.rows()))
@@ -312,8 +305,9 @@ class Session:
 def key(name):
     return curses.tigetstr(name) or b""
 
-#What each program shows : the reader's window rows 2-22 with the status "n/ total" on row 0;
-#less's rows 0-23 with its prompt on row 24.
+
+# What each program shows: the reader's window rows 2-22 with the status "n/ total" on row 0;
+# less's rows 0-23 with its prompt on row 24.
 class ReaderView:
     name = "reader"
     first_row, rows = 2, 21
