@@ -67,6 +67,14 @@ Unpacked unpack(double value) {
   return u;
 }
 
+// x * 2^e for a result already on the grid of doubles, so exact: ldexp's value without libm,
+// which the reader otherwise never loads. e is at least -1074; 2^e below 2^-1022 is subnormal.
+double scale_exact(double x, int e) {
+  const uint64_t power =
+      e >= -1022 ? static_cast<uint64_t>(e + 1023) << 52 : uint64_t{1} << (e + 1074);
+  return x * std::bit_cast<double>(power);
+}
+
 // Rounds magnitude * 2^exp2 (plus a nonzero tail below it when sticky) to the nearest double,
 // ties to even, with gradual underflow and overflow to infinity.
 double round_to_double(bool negative, u128 magnitude, int exp2, bool sticky) {
@@ -79,13 +87,13 @@ double round_to_double(bool negative, u128 magnitude, int exp2, bool sticky) {
   if (exponent > 1023) return sign * std::numeric_limits<double>::infinity();
   const int unit = exponent - 52 < -1074 ? -1074 : exponent - 52;
   const int drop = unit - exp2;
-  if (drop <= 0) return sign * std::ldexp(static_cast<double>(magnitude << -drop), unit);
+  if (drop <= 0) return sign * scale_exact(static_cast<double>(magnitude << -drop), unit);
   if (drop > top + 1) return sign * 0.0;  // below half the smallest unit
   u128 kept = magnitude >> drop;
   const u128 rest = magnitude & ((u128{1} << drop) - 1);
   const u128 half = u128{1} << (drop - 1);
   if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) ++kept;
-  return sign * std::ldexp(static_cast<double>(kept), unit);
+  return sign * scale_exact(static_cast<double>(kept), unit);
 }
 
 // The default NaN of an invalid operation (0/0, inf/inf): the x86 "indefinite", sign set.

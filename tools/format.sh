@@ -33,6 +33,14 @@ if [ ${#files[@]} -eq 0 ]; then
   fi
 fi
 
+# clang-format would lay out any text as C++: a Python or shell file named here is refused.
+for f in "${files[@]}"; do
+  case $f in
+    *.cpp | *.hpp | *.h | *.c) ;;
+    *) echo "format.sh: $f is not a C or C++ file" >&2; exit 2 ;;
+  esac
+done
+
 differing=0
 for f in "${files[@]}"; do
   if [ "$mode" = fix ]; then

@@ -244,6 +244,7 @@ class Session:
         fcntl.ioctl(self.fd, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
         self.screen = Screen()
         self.bytes = 0
+        self.read_at = self.started
 
     def _read(self, timeout):
         ready, _, _ = select.select([self.fd], [], [], timeout)
@@ -253,18 +254,21 @@ class Session:
             data = os.read(self.fd, 65536)
         except OSError:
             raise RuntimeError("the program ended; screen:\n" + "\n".join(self.screen.rows()))
+        self.read_at = time.perf_counter()
         self.bytes += len(data)
         self.screen.feed(data)
         return True
 
     def wait_for(self, done, timeout=30.0):
-        """Reads until done(screen) holds; returns the moment (perf_counter) it first held."""
+        """Reads until done(screen) holds; returns the moment (perf_counter) the bytes that made
+        it hold were read. The model's own parsing is left out: it is far slower than a real
+        terminal's and would charge a program for every escape it sends."""
         limit = time.perf_counter() + timeout
         while not done(self.screen):
             if time.perf_counter() > limit:
                 raise RuntimeError("never saw the screen; it shows:\n" + "\n".join(self.screen.rows()))
             self._read(0.05)
-        return time.perf_counter()
+        return self.read_at
 
     def drain(self, quiet=0.15):
         while self._read(quiet):

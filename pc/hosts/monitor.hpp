@@ -16,6 +16,12 @@ struct MonitorFit {
 // unit unit_aspect times as tall as it is wide (1 for square pixels), centred and letter-boxed.
 // When the picture is enlarged, one axis is kept at a whole number of units a pixel if that
 // costs at most a tenth of the size, so that pixels repeat evenly along it.
+// lround for the non-negative sizes here, without libm, which the reader otherwise never loads.
+inline int round_size(double v) {
+  const long whole = static_cast<long>(v);
+  return static_cast<int>(whole + (v - static_cast<double>(whole) >= 0.5 ? 1 : 0));
+}
+
 inline MonitorFit fit_monitor(int area_w, int area_h, int picture_w, int picture_h,
                               double unit_aspect = 1.0) {
   MonitorFit fit;
@@ -32,8 +38,8 @@ inline MonitorFit fit_monitor(int area_w, int area_h, int picture_w, int picture
   if (per_pixel_y >= 1)
     snapped = std::max(snapped, std::floor(per_pixel_y + 1e-9) * picture_h * unit_aspect / 3.0);
   if (snapped >= 0.9 * full) s = snapped;
-  fit.width = std::clamp(static_cast<int>(std::lround(4 * s)), 1, area_w);
-  fit.height = std::clamp(static_cast<int>(std::lround(3 * s / unit_aspect)), 1, area_h);
+  fit.width = std::clamp(round_size(4 * s), 1, area_w);
+  fit.height = std::clamp(round_size(3 * s / unit_aspect), 1, area_h);
   fit.left = (area_w - fit.width) / 2;
   fit.top = (area_h - fit.height) / 2;
   return fit;

@@ -16,6 +16,9 @@ std::string cursor_motion(int row, int column) {
   return s == nullptr ? std::string() : std::string(s);
 }
 
+int colour_count() { return max_colors > 0 ? max_colors : 0; }
+int colour_pair_count() { return max_pairs > 0 ? max_pairs : 0; }
+
 namespace {
 
 std::string capability(const char* name) {

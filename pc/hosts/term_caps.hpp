@@ -12,6 +12,11 @@ std::string alternate_screen_leave();
 // The terminal's sequence that puts the cursor at a row and column (0-based; empty without one).
 std::string cursor_motion(int row, int column);
 
+// The terminal's count of colours and of colour pairs (0 when it has no colours), as curses
+// would give them once its colours are started.
+int colour_count();
+int colour_pair_count();
+
 // Whether the terminal takes the xterm family's cursor, margin and scroll sequences, and so the
 // host's own output; with what else it has.
 bool takes_ansi_output(bool* back_colour_erase, bool* erase_characters, std::string* cursor_hidden,

@@ -227,15 +227,15 @@ class TerminalHost : public Host {
     idlok(stdscr, TRUE);  // lets ncurses scroll with the terminal's own line operations
     idcok(stdscr, TRUE);
     tier_ = Tier::mono;
-    if (has_colors() && start_color() == OK) {
-      if (COLORS >= 256 && COLOR_PAIRS >= 129)
+    if (has_colors()) {
+      const int colours = colour_count(), pairs = colour_pair_count();
+      if (colours >= 256 && pairs >= 129)
         tier_ = Tier::colours256;
-      else if (COLORS >= 16 && COLOR_PAIRS >= 129)
+      else if (colours >= 16 && pairs >= 129)
         tier_ = Tier::colours16;
-      else if (COLORS >= 8 && COLOR_PAIRS >= 64)
+      else if (colours >= 8 && pairs >= 64)
         tier_ = Tier::colours8;
     }
-    if (tier_ != Tier::mono) init_pairs();
     *mono = tier_ == Tier::mono;
     // Text goes out through the host's own writer where the terminal takes its sequences: curses
     // resets the colours after every refresh and spends an escape on each colour.
@@ -247,12 +247,13 @@ class TerminalHost : public Host {
     write_all(kMouseOn, sizeof kMouseOn - 1);
     const int flags = fcntl(STDIN_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
-    // The PC has one screen: what the program leaves on it stays after the end, and what a child
-    // program draws stays until the program draws again. Curses enters the alternate screen at
-    // its first refresh; the host goes back to the normal one at once and draws there.
-    erase();
-    refresh();
-    leave_alternate_screen();
+    // The host's own writer draws the text without curses' screen, which starts only when
+    // curses has something to draw: that saves its colour set-up and first refresh at start.
+    // Curses has already sent the switch to the alternate screen: back to the normal one.
+    if (direct_)
+      leave_alternate_screen();
+    else
+      start_screen();
     terminal_rows = LINES;
     return true;
   }
@@ -501,8 +502,10 @@ class TerminalHost : public Host {
       terminal_active = 1;
       // Curses enters the alternate screen again at its first refresh after endwin: back to
       // the normal one, where the whole screen is drawn anew.
-      refresh();
-      leave_alternate_screen();
+      if (screen_started_) {
+        refresh();
+        leave_alternate_screen();
+      }
     }
     set_blocking(false);
     write_all(kMouseOn, sizeof kMouseOn - 1);
@@ -535,6 +538,7 @@ class TerminalHost : public Host {
       write_all(out.data(), out.size());
       return;
     }
+    start_screen();
     move(row, column);
     curs_set(1);
     refresh();
@@ -604,6 +608,19 @@ class TerminalHost : public Host {
     write_all(out.data(), out.size());
   }
 
+  // Curses' screen, before curses draws for the first time. The PC has one screen: what the
+  // program leaves on it stays after the end, and what a child program draws stays until the
+  // program draws again. Curses switches to the alternate screen as it starts; the host goes
+  // back to the normal one at once and draws there.
+  void start_screen() {
+    if (screen_started_) return;
+    screen_started_ = true;
+    if (tier_ != Tier::mono && start_color() == OK) init_pairs();
+    erase();
+    refresh();
+    leave_alternate_screen();
+  }
+
   void init_pairs() {
     // Pair 1 + fg + 16 * bg for fg 0-15, bg 0-7 (blink is an attribute of its own).
     for (int bg = 0; bg < 8; ++bg) {
@@ -663,6 +680,7 @@ class TerminalHost : public Host {
   }
 
   void show_too_small() {
+    start_screen();
     too_small_ = true;
     erase();
     clearok(curscr, TRUE);  // curses does not know what the host's own writer left
@@ -756,7 +774,7 @@ class TerminalHost : public Host {
     presented_vga_generation_ = ~uint64_t{0};
     origin_row_ = origin_col_ = -1;
     sent_frame_ = {};
-    if (text && tier_ != Tier::mono) init_pairs();
+    if (text && screen_started_ && tier_ != Tier::mono) init_pairs();
     if (text)
       write_all(kAnyMotionOff, sizeof kAnyMotionOff - 1);
     else
@@ -801,6 +819,7 @@ class TerminalHost : public Host {
     if (picture.width <= 0 || picture.height <= 0) return;
     picture_w_ = picture.width;
     picture_h_ = picture.height;
+    start_screen();
     curs_set(0);
     if (use_sixel_ && LINES > 1) {
       present_sixel(picture);
@@ -943,8 +962,9 @@ class TerminalHost : public Host {
   bool after_child_ = false;               // a child program drew on the terminal
   std::bitset<2000> after_child_written_;  // the cells the program has drawn since
   bool suspended_ = false;
-  bool stopped_ = false;  // stopped by SIGTSTP, the terminal given back
-  bool direct_ = false;   // text through output_, not curses
+  bool stopped_ = false;         // stopped by SIGTSTP, the terminal given back
+  bool direct_ = false;          // text through output_, not curses
+  bool screen_started_ = false;  // curses has drawn (start_screen)
   TermOutput output_;
   std::vector<TermCell> want_;
   std::vector<bool> keep_;                 // after a child program: the cells left as it drew them

@@ -107,13 +107,11 @@ void PageFromStore(uint32_t before) {
 inline uint64_t LineEnds64(const uint8_t* bytes) {
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8(static_cast<char>(docformat::kStoredLineEnd));
-  uint64_t mask = 0;
-  for (int k = 0; k < 4; ++k) {
+  const auto ends16 = [&](int k) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * k));
-    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)));
-    mask |= uint64_t{bits} << (16 * k);
-  }
-  return mask;
+    return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))};
+  };
+  return ends16(0) | ends16(1) << 16 | ends16(2) << 32 | ends16(3) << 48;
 #else
   uint64_t mask = 0;
   for (int k = 0; k < 64; ++k) {
@@ -123,6 +121,60 @@ inline uint64_t LineEnds64(const uint8_t* bytes) {
 #endif
 }
 
+// Takes the lines from *start* up to a CR at *end* (or only the cut ones before *end* when it is
+// none), of *bytes* at chapter offset *at*; returns where the next line starts, or where the
+// chapter ended when *result* says so.
+size_t TakeLines(const uint8_t* bytes, uint32_t at, size_t start, size_t end, bool line_end,
+                 LineResult& result) {
+  while (end - start >= kCut) {
+    result = AddLine(at + static_cast<uint32_t>(start), bytes[start] ^ kTextKey, kCut, kCut);
+    if (result != LineResult::more) return start;
+    start += kCut;
+  }
+  if (!line_end) return start;
+  const uint8_t first = end > start ? bytes[start] ^ kTextKey : 0;
+  result = AddLine(at + static_cast<uint32_t>(start), first, end - start, end - start + 1);
+  return result == LineResult::more ? end + 1 : start;
+}
+
+// IndexLines without the page's fields.
+size_t ScanLines(const uint8_t* bytes, size_t size, size_t from, uint32_t at, LineResult& result) {
+  size_t start = from;
+  size_t q = from;
+  // The index's fields stay in registers while ordinary lines go by; the long way reads them
+  // again.
+  uint32_t* starts = store.starts;
+  uint32_t lines = store.lines;
+  size_t room = store.capacity;
+  for (; q + 64 <= size; q += 64) {
+    for (uint64_t ends = LineEnds64(bytes + q); ends != 0; ends &= ends - 1) {
+      const size_t end = q + static_cast<size_t>(std::countr_zero(ends));
+      // An ordinary line of the index's room is just one more start; anything else (a cut
+      // before it, an end line, the first line, a full index) goes the long way.
+      if (end - start < kCut && lines != 0 && lines + size_t{2} <= room &&
+          (end == start || (bytes[start] ^ kTextKey) != kEndLineMark)) {
+        starts[lines + 1] = at + static_cast<uint32_t>(end + 1);
+        ++lines;
+        start = end + 1;
+        continue;
+      }
+      store.lines = lines;
+      start = TakeLines(bytes, at, start, end, true, result);
+      if (result != LineResult::more) return start;
+      starts = store.starts;
+      lines = store.lines;
+      room = store.capacity;
+    }
+  }
+  store.lines = lines;
+  for (; q < size; ++q) {
+    if (bytes[q] != docformat::kStoredLineEnd) continue;
+    start = TakeLines(bytes, at, start, q, true, result);
+    if (result != LineResult::more) return start;
+  }
+  return TakeLines(bytes, at, start, size, false, result);
+}
+
 // Indexes the complete lines of bytes [from, size) of *bytes*, which start at chapter offset
 // *at*; returns where the first incomplete line begins, or where the scan stopped when the
 // chapter ended (end line or no memory, *result* tells). The line ends are found 64 bytes at a
@@ -130,45 +182,7 @@ inline uint64_t LineEnds64(const uint8_t* bytes) {
 size_t IndexLines(const uint8_t* bytes, size_t size, size_t from, uint32_t at, LineResult& result) {
   result = LineResult::more;
   const uint32_t before = store.lines;
-  size_t start = from;
-  // Takes the lines up to a CR at *end* (or only the cut ones before *end* when it is none).
-  auto take = [&](size_t end, bool line_end) {
-    while (end - start >= kCut) {
-      result = AddLine(at + static_cast<uint32_t>(start), bytes[start] ^ kTextKey, kCut, kCut);
-      if (result != LineResult::more) return false;
-      start += kCut;
-    }
-    if (!line_end) return true;
-    const uint8_t first = end > start ? bytes[start] ^ kTextKey : 0;
-    result = AddLine(at + static_cast<uint32_t>(start), first, end - start, end - start + 1);
-    if (result != LineResult::more) return false;
-    start = end + 1;
-    return true;
-  };
-  auto scan = [&]() {
-    size_t q = from;
-    for (; q + 64 <= size; q += 64) {
-      for (uint64_t ends = LineEnds64(bytes + q); ends != 0; ends &= ends - 1) {
-        const size_t end = q + static_cast<size_t>(std::countr_zero(ends));
-        // An ordinary line of the index's room is just one more start; anything else (a cut
-        // before it, an end line, the first line, a full index) goes the long way.
-        const uint32_t lines = store.lines;
-        if (end - start < kCut && lines != 0 && lines + size_t{2} <= store.capacity &&
-            (end == start || (bytes[start] ^ kTextKey) != kEndLineMark)) {
-          store.starts[lines + 1] = at + static_cast<uint32_t>(end + 1);
-          store.lines = lines + 1;
-          start = end + 1;
-        } else if (!take(end, true)) {
-          return;
-        }
-      }
-    }
-    for (; q < size; ++q) {
-      if (bytes[q] == docformat::kStoredLineEnd && !take(q, true)) return;
-    }
-    take(size, false);
-  };
-  scan();
+  const size_t start = ScanLines(bytes, size, from, at, result);
   if (result != LineResult::no_memory) PageFromStore(before);
   return start;
 }

@@ -9,7 +9,11 @@ need volumina
 # Sanitizer run-times add objects of their own: the count is only held in plain builds.
 sanitized=false
 ldd "$BIN/volumina" | grep -q 'libasan\|libubsan' && sanitized=true
-max_objects=10
+# Programs that carry the C++ runtime, curses and zlib in themselves map libc and its loader, and
+# a .png snapshot adds its module with libpng, zlib and libm; a build on the shared runtime maps
+# a few more.
+max_objects=6
+ldd "$BIN/volumina" | grep -q 'libstdc++' && max_objects=10
 
 # The shared objects a process maps, one path a line.
 mapped() { grep -o '/[^ ]*\.so[.0-9]*$' "/proc/$1/maps" | sort -u; }
