@@ -205,14 +205,11 @@ struct ScanPart {
   bool too_long = false;
 };
 
-// 16 bytes at a time: the line ends of a block as a bit mask, its headings as the line ends
-// followed by "@@". Its pages are given back behind it.
-ScanPart scan_part(const Mapped& file, size_t from, size_t to) {
-  const uint8_t* const base = file.bytes().data();
-  const size_t size = file.bytes().size();
+// A scan in progress: what it found so far, and where the current line starts.
+struct Scan {
   ScanPart part;
-  size_t line_start = 0, given_back = from, at = from;
-  const auto end_of_line = [&](size_t i) {
+  size_t line_start = 0;
+  void end_of_line(size_t i) {
     if (part.first_end == SIZE_MAX) {
       part.first_end = i;
     } else {
@@ -220,36 +217,72 @@ ScanPart scan_part(const Mapped& file, size_t from, size_t to) {
     }
     line_start = i + 1;
     part.last_end = i;
-  };
-  const __m128i lf = _mm_set1_epi8('\n'), sign = _mm_set1_epi8('@');
-  const auto load = [&](size_t i) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
-  };
-  for (; at + 16 <= to && at + 18 <= size; at += 16) {
-    const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at), lf)));
-    if (ends == 0) continue;
-    const auto signs1 =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), sign)));
-    const auto signs2 =
-        static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 2), sign)));
-    // Headings are few: the bits are counted one by one.
-    for (uint32_t h = ends & signs1 & signs2; h != 0; h &= h - 1) ++part.headings;
-    // Only the first line end of a block can end a long line; the last one starts the next.
-    end_of_line(at + static_cast<size_t>(std::countr_zero(ends)));
-    part.last_end = at + 31 - static_cast<size_t>(std::countl_zero(ends));
-    line_start = part.last_end + 1;
-    if (at >= given_back + (size_t{256} << 10)) {
-      file.give_back(given_back, at);
-      given_back = at;
+  }
+  // Bytes [0, n) of p, which are those from *offset* on in the file; p holds *readable* bytes
+  // (two more than n unless the file ends) for the look at the next line's start. 16 bytes at a
+  // time: the line ends of a block as a bit mask, its headings as the line ends followed by "@@".
+  void bytes(const uint8_t* p, size_t n, size_t readable, size_t offset) {
+    const __m128i lf = _mm_set1_epi8('\n'), sign = _mm_set1_epi8('@');
+    const auto load = [&](size_t i) {
+      return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    };
+    size_t at = 0;
+    for (; at + 16 <= n && at + 18 <= readable; at += 16) {
+      const auto ends = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at), lf)));
+      if (ends == 0) continue;
+      const auto signs1 =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 1), sign)));
+      const auto signs2 =
+          static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(load(at + 2), sign)));
+      // Headings are few: the bits are counted one by one.
+      for (uint32_t h = ends & signs1 & signs2; h != 0; h &= h - 1) ++part.headings;
+      // Only the first line end of a block can end a long line; the last one starts the next.
+      end_of_line(offset + at + static_cast<size_t>(std::countr_zero(ends)));
+      part.last_end = offset + at + 31 - static_cast<size_t>(std::countl_zero(ends));
+      line_start = part.last_end + 1;
+    }
+    for (; at < n; ++at) {
+      if (p[at] != '\n') continue;
+      if (at + 2 < readable && p[at + 1] == '@' && p[at + 2] == '@') ++part.headings;
+      end_of_line(offset + at);
     }
   }
-  for (; at < to; ++at) {
-    if (base[at] != '\n') continue;
-    if (at + 2 < size && base[at + 1] == '@' && base[at + 2] == '@') ++part.headings;
-    end_of_line(at);
+};
+
+// Bytes [from, to) of a source. They are read into a buffer of their own, which costs less than
+// mapping their pages and giving them back (each time, every thread of the program is told); a
+// file that cannot be read so (or that is shortened meanwhile) is read from its mapping.
+ScanPart scan_part(const Mapped& file, size_t from, size_t to) {
+  const size_t size = file.bytes().size();
+  Scan scan;
+  constexpr size_t kStep = size_t{256} << 10;
+  size_t at = from;
+  if (file.descriptor() >= 0) {
+    std::vector<uint8_t> buffer(kStep + 2);
+    while (at < to) {
+      const size_t n = std::min(kStep, to - at);
+      const size_t wanted = std::min(n + 2, size - at);
+      size_t got = 0;
+      while (got < wanted) {
+        const ssize_t r = ::pread(file.descriptor(), buffer.data() + got, wanted - got,
+                                  static_cast<off_t>(at + got));
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+      }
+      if (got < wanted) break;
+      scan.bytes(buffer.data(), n, got, at);
+      at += n;
+    }
   }
-  file.give_back(given_back, to);
-  return part;
+  for (size_t given_back = at; at < to;) {
+    const size_t n = std::min(kStep, to - at);
+    scan.bytes(file.bytes().data() + at, n, size - at, at);
+    at += n;
+    file.give_back(given_back, at);
+    given_back = at;
+  }
+  return scan.part;
 }
 #endif
 
@@ -306,7 +339,9 @@ MappedSources map_sources(const std::vector<std::string>& paths) {
         continue;
       }
       size_t headings = 0;
-      if (std::string e = scan_source(name, *file, headings); !e.empty()) {
+      std::string e = scan_source(name, *file, headings);
+      file->close_descriptor();  // one open file at a time, however many sources
+      if (!e.empty()) {
         out.errors.push_back(std::move(e));
         continue;
       }
@@ -335,6 +370,7 @@ Sources read_sources(const std::vector<std::string>& paths) {
 
 Mapped::~Mapped() {
   if (mapped_) ::munmap(const_cast<uint8_t*>(data_), size_);
+  if (fd_ >= 0) ::close(fd_);
 }
 
 void Mapped::forget(uint64_t offset) {
@@ -347,6 +383,11 @@ void Mapped::forget(uint64_t offset) {
   if (end <= forgotten_ || (!all && end < forgotten_ + (size_t{1} << 20))) return;
   ::madvise(const_cast<uint8_t*>(data_) + forgotten_, end - forgotten_, MADV_DONTNEED);
   forgotten_ = end;
+}
+
+void Mapped::close_descriptor() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
 }
 
 void Mapped::give_back(uint64_t from, uint64_t to) const {
@@ -382,7 +423,7 @@ void map(const std::string& path, Mapped& out) {
     catch_bus_errors();
     void* at = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
     if (at != MAP_FAILED) {
-      ::close(fd);
+      out.fd_ = fd;
       out.data_ = static_cast<const uint8_t*>(at);
       out.size_ = static_cast<size_t>(st.st_size);
       out.mapped_ = true;

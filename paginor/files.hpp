@@ -47,6 +47,9 @@ class Mapped {
   // Maps the pages of [from, to) ahead of their reading (from another thread, the reader then
   // finds them mapped); nothing where the system cannot.
   void map_ahead(uint64_t from, uint64_t to) const;
+  // The open file of a mapping (-1 for a file read into memory), for reads beside the mapping.
+  int descriptor() const { return fd_; }
+  void close_descriptor();
   std::string error;
   bool ok() const { return error.empty(); }
 
@@ -55,6 +58,7 @@ class Mapped {
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   bool mapped_ = false;
+  int fd_ = -1;
   size_t forgotten_ = 0;
   std::vector<uint8_t> copy_;
 };
