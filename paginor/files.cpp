@@ -476,7 +476,9 @@ void Writer::put(std::span<const uint8_t> piece) {
     }
   }
   position_ += piece.size();
-  if (write_out_early_ && position_ >= written_out_ + kWriteOutStep) write_out(position_);
+  if (write_out_early_ && error_.empty() && position_ >= written_out_ + kWriteOutStep) {
+    write_out(position_);
+  }
 }
 
 void Writer::seek(uint64_t offset) {
