@@ -275,6 +275,11 @@ std::vector<std::string> extract_source_to(std::span<const uint8_t> file, const 
                                            lines[k], k >= trailing);
       *end++ = '\n';
       s.grown(end);
+      // A long chapter goes out in pieces too.
+      if (s.size() >= kPiece) {
+        write(s.view());
+        s.clear();
+      }
     }
     s += '\n';
     if (s.size() >= kPiece) {
