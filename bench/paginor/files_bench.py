@@ -4,9 +4,12 @@
 The document: 10,000 chapters of 100 lines (about 55 MB of sources). Each round, after a
 warm-up round, runs `paginor bind` (sources to a bound reader), `paginor extract` (the bound
 reader back to a source) and `cp` of the bound reader, and takes each one's wall time and peak
-resident memory (/usr/bin/time). Both paginor steps are checked: the bound copy lists
-every chapter and the extracted source binds again to the same bytes. Figures are medians with
-the spread (min-max); speed is the bound file's size over the time, beside cp's.
+resident memory (/usr/bin/time). Each writes over its output of the round before; bind-new and
+cp-new do the same to a name removed first (ext4 writes a file out when it replaces another one,
+and cp pays that too), each beside its own cp. Both paginor steps are checked: the bound copy
+lists every chapter, binding to a new name gives the same bytes, and the extracted source binds
+again to the same bytes. Figures are medians with the spread (min-max); speed is the bound file's
+size over the time.
 
 Needs /usr/bin/time (tools/setup.sh installs it).
 Usage: bench/paginor/files_bench.py [--bin DIR] [--rounds N]   (build first: cmake --build build)
@@ -62,14 +65,25 @@ def main():
         copy = os.path.join(work, "copy")
         out = os.path.join(work, "x")
         again = os.path.join(work, "again")
+        fresh_bound = os.path.join(work, "fresh-bound")
+        fresh_copy = os.path.join(work, "fresh-copy")
+        # Each step writes over the file it wrote in the round before (what a rebuild does),
+        # except the "new" ones, whose output is removed first (outside the time): ext4 writes a
+        # file out when it replaces another (at the rename, or at cp's truncation), and the
+        # difference shows how much of a step that is.
         steps = {
-            "bind": [paginor, "bind", source, "--reader", reader, "-o", bound],
-            "extract": [paginor, "extract", bound, "-o", out],
-            "cp": [cp, bound, copy],
+            "bind": ([paginor, "bind", source, "--reader", reader, "-o", bound], None),
+            "extract": ([paginor, "extract", bound, "-o", out], None),
+            "cp": ([cp, bound, copy], None),
+            "bind-new": ([paginor, "bind", source, "--reader", reader, "-o", fresh_bound],
+                         fresh_bound),
+            "cp-new": ([cp, bound, fresh_copy], fresh_copy),
         }
         figures = {}
         for round_ in range(args.rounds + 1):
-            for name, argv in steps.items():
+            for name, (argv, fresh) in steps.items():
+                if fresh and os.path.exists(fresh):
+                    os.unlink(fresh)
                 seconds, peak = run(argv, os.path.join(work, "peak"))
                 if round_ > 0:  # round 0 fills the page cache
                     figures.setdefault(name, []).append((seconds, peak))
@@ -91,8 +105,11 @@ def main():
                                              args.rounds))
         print("%-8s %-24s %-22s %-24s %s" % ("step", "time ms med (min-max)", "MB/s of the file",
                                              "peak RSS MB med (min-max)", "time / cp"))
-        cp_time = statistics.median(s for s, _ in figures["cp"])
+        if not filecmp.cmp(bound, fresh_bound, shallow=False):
+            raise RuntimeError("binding to a new name gives another document")
         for name, values in figures.items():
+            cp_time = statistics.median(s for s, _ in figures["cp-new" if name.endswith("-new")
+                                                               else "cp"])
             times = [s * 1000 for s, _ in values]
             peaks = [p for _, p in values]
             print("%-8s %-24s %-22s %-24s %.1f" % (
