@@ -2,8 +2,34 @@
 
 #include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
 namespace pc {
+
+bool read_terminal_description() {
+  int error = 0;
+  return setupterm(nullptr, STDOUT_FILENO, &error) == OK;
+}
+
+SCREEN* open_curses_screen(FILE* out, FILE* in) {
+  TERMINAL* first = cur_term;
+  SCREEN* screen = newterm(nullptr, out, in);
+  if (screen != nullptr && first != nullptr && first != cur_term) del_curterm(first);
+  return screen;
+}
+
+void terminal_size(int* row_count, int* column_count) {
+  // setupterm has asked the terminal already, and let LINES and COLUMNS have their say.
+  *row_count = LINES > 0 ? LINES : 25;
+  *column_count = COLS > 0 ? COLS : 80;
+}
+
+bool has_colour_caps() {
+  return max_colors > 0 && max_pairs > 0 &&
+         ((set_foreground != nullptr && set_background != nullptr) ||
+          (set_a_foreground != nullptr && set_a_background != nullptr) ||
+          set_color_pair != nullptr);
+}
 
 std::string alternate_screen_leave() {
   const char* s = tigetstr(const_cast<char*>("rmcup"));
