@@ -9,8 +9,8 @@ typedef struct screen SCREEN;
 
 namespace pc {
 
-// Reads the entry of the terminal TERM names, for the functions below; false when there is
-// none usable.
+// Reads the entry of the terminal TERM names, for the functions below, in place of one read
+// before (never while curses' screen is open); false when there is none usable.
 bool read_terminal_description();
 // Curses' screen on out and in, which reads the entry anew (the first one is let go).
 SCREEN* open_curses_screen(FILE* out, FILE* in);
