@@ -432,7 +432,7 @@ def summary(values):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--bin", default=os.path.join(ROOT, "build", "bin"))
-    parser.add_argument("--rounds", type=int, default=7)
+    parser.add_argument("--rounds", type=int, default=9)
     args = parser.parse_args()
     less = shutil.which("less")
     if not less:
@@ -458,10 +458,13 @@ def main():
         print("bin: %s; chapters of 2,000 and 100,000 lines (%.1f MB); %d rounds after a warm-up"
               % (args.bin, os.path.getsize(docs[100000][0]) / 1e6, args.rounds))
 
-        def views(total):
+        def views(total, turn=0):
+            """The three programs, the first one moved on by *turn*: whoever runs first in a
+            round runs on a colder machine, so each round starts with another one."""
             text, bound = docs[total]
-            return [ReaderView([bound]), LessView([less, text], "less"),
-                    LessView([less, "-n", text], "less -n")]
+            programs = [ReaderView([bound]), LessView([less, text], "less"),
+                        LessView([less, "-n", text], "less -n")]
+            return programs[turn % 3:] + programs[:turn % 3]
 
         figures = {}  # (figure, program) -> values
 
@@ -471,12 +474,12 @@ def main():
         for round_ in range(args.rounds + 1):
             keep = round_ > 0  # round 0 warms the page cache and the programs' libraries
             for total in (2000, 100000):
-                for view in views(total):
+                for view in views(total, round_):
                     window, complete = first_screen_seconds(view, view.argv, total)
                     if keep:
                         add("start, %d lines (ms)" % total, view.name, complete * 1000)
                         add("  text of it, %d (ms)" % total, view.name, window * 1000)
-            for view in views(100000):
+            for view in views(100000, round_):
                 t, home, hwm = end_figures(view, view.argv, 100000)
                 if keep:
                     add("End, 100000 lines (ms)", view.name, t * 1000)

@@ -2,11 +2,24 @@
 // macros (lines, columns ...) that clash with ordinary names.
 #pragma once
 
+#include <cstdio>
 #include <string>
+
+typedef struct screen SCREEN;
 
 namespace pc {
 
-// Valid once curses has read the terminal's entry.
+// Reads the entry of the terminal TERM names, for the functions below, in place of one read
+// before (never while curses' screen is open); false when there is none usable.
+bool read_terminal_description();
+// Curses' screen on out and in, which reads the entry anew (the first one is let go).
+SCREEN* open_curses_screen(FILE* out, FILE* in);
+// The terminal's size in rows and columns as the entry and the terminal itself say.
+void terminal_size(int* row_count, int* column_count);
+// Whether the terminal has colours curses can set.
+bool has_colour_caps();
+
+// Valid once the terminal's entry is read.
 // The terminal's string to leave its alternate screen (empty when it has none).
 std::string alternate_screen_leave();
 // The terminal's sequence that puts the cursor at a row and column (0-based; empty without one).

@@ -49,6 +49,7 @@ volatile sig_atomic_t stop_asked = 0;  // SIGTSTP: give the terminal back, then 
 volatile sig_atomic_t continued = 0;   // SIGCONT: take the terminal again and repaint it
 bool tstp_ignored = false;             // as the program was started: no job control to stop for
 volatile sig_atomic_t terminal_active = 0;
+bool curses_open = false;  // curses' screen exists (it starts only when curses draws)
 volatile sig_atomic_t terminal_rows = 25;  // where an abnormal end leaves the cursor
 // Signal handlers write a byte here so that a wait for input wakes up at once; reading it
 // happens in the host, never in a handler.
@@ -201,9 +202,6 @@ class TerminalHost : public Host {
   TerminalHost() : start_ns_(steady_ns()), uptime_at_start_ns_(Pit::host_uptime_ns()) {}
 
   bool open(bool* mono) {
-    // The character set is all curses needs from the user's locale; numbers and messages keep
-    // the C rules, whatever LANG says.
-    std::setlocale(LC_CTYPE, "");
     // Asked before curses, which puts its own handler in place of the default.
     struct sigaction tstp {};
     tstp_ignored = sigaction(SIGTSTP, nullptr, &tstp) == 0 && tstp.sa_handler == SIG_IGN;
@@ -214,20 +212,9 @@ class TerminalHost : public Host {
     std::fflush(stdout);
     static char held_output[1 << 16];
     std::setvbuf(stdout, held_output, _IOFBF, sizeof held_output);
-    screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) return false;
-    set_term(screen_);
-    terminal_active = true;
-    install_signals();
-    raw();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);
-    idlok(stdscr, TRUE);  // lets ncurses scroll with the terminal's own line operations
-    idcok(stdscr, TRUE);
+    if (!read_terminal_description()) return false;
     tier_ = Tier::mono;
-    if (has_colors()) {
+    if (has_colour_caps()) {
       const int colours = colour_count(), pairs = colour_pair_count();
       if (colours >= 256 && pairs >= 129)
         tier_ = Tier::colours256;
@@ -238,23 +225,27 @@ class TerminalHost : public Host {
     }
     *mono = tier_ == Tier::mono;
     // Text goes out through the host's own writer where the terminal takes its sequences: curses
-    // resets the colours after every refresh and spends an escape on each colour.
+    // resets the colours after every refresh and spends an escape on each colour. There curses'
+    // screen starts only when curses has something to draw (a picture, the notice of a small
+    // window), which saves its set-up at start.
     TermOutputCaps caps;
     direct_ = takes_ansi_output(&caps.back_colour_erase, &caps.erase_characters,
                                 &caps.cursor_hidden, &caps.cursor_normal, &caps.cursor_tall);
     output_ = TermOutput(caps);
-    output_.resize(LINES, COLS);
+    if (direct_) {
+      terminal_size(&rows_, &cols_);
+      enter_raw_mode();
+    } else if (!open_curses()) {
+      return false;
+    }
+    terminal_active = true;
+    install_signals();
+    output_.resize(rows_, cols_);
     write_all(kMouseOn, sizeof kMouseOn - 1);
     const int flags = fcntl(STDIN_FILENO, F_GETFL);
     if (flags >= 0) fcntl(STDIN_FILENO, F_SETFL, flags | O_NONBLOCK);
-    // The host's own writer draws the text without curses' screen, which starts only when
-    // curses has something to draw: that saves its colour set-up and first refresh at start.
-    // Curses has already sent the switch to the alternate screen: back to the normal one.
-    if (direct_)
-      leave_alternate_screen();
-    else
-      start_screen();
-    terminal_rows = LINES;
+    if (!direct_) start_screen();
+    terminal_rows = rows_;
     return true;
   }
 
@@ -303,18 +294,17 @@ class TerminalHost : public Host {
     }
     if (!too_small_ && v.generation() == presented_generation_) return;
     presented_generation_ = v.generation();
-    if (LINES < Video::kRows || COLS < 80) {
+    if (rows_ < Video::kRows || cols_ < 80) {
       show_too_small();
       return;
     }
     // A terminal larger than the PC's screen shows it in the middle.
-    const int origin_row = (LINES - Video::kRows) / 2, origin_col = (COLS - 80) / 2;
+    const int origin_row = (rows_ - Video::kRows) / 2, origin_col = (cols_ - 80) / 2;
     if (too_small_ || origin_row != origin_row_ || origin_col != origin_col_) {
       too_small_ = false;
       origin_row_ = origin_row;
       origin_col_ = origin_col;
-      erase();
-      clearok(curscr, TRUE);
+      forget_curses_screen();
       output_.invalidate();
     }
     const auto written = m.video.take_written();
@@ -359,16 +349,15 @@ class TerminalHost : public Host {
   void suspend(Machine& m) override {
     present(m);
     // The child starts where the program's cursor is, as on DOS.
-    int row = LINES - 1, column = 0;
+    int row = rows_ - 1, column = 0;
     if (m.video.text_mode()) {
-      row = std::min(origin_row_ + m.video.cursor_row(), LINES - 1);
-      column = std::min(origin_col_ + m.video.cursor_col(), COLS - 1);
+      row = std::min(origin_row_ + m.video.cursor_row(), rows_ - 1);
+      column = std::min(origin_col_ + m.video.cursor_col(), cols_ - 1);
     }
     park_cursor(row, column);
     write_all(kMouseOff, sizeof kMouseOff - 1);
     // Only the terminal's modes go back to the shell's: leaving curses would leave the screen.
-    def_prog_mode();
-    reset_shell_mode();
+    shell_modes();
     set_blocking(true);
     std::fflush(stdout);  // what the program printed comes before what the child draws
     suspended_ = true;
@@ -377,7 +366,7 @@ class TerminalHost : public Host {
   void resume(Machine& m) override {
     suspended_ = false;
     set_blocking(false);
-    reset_prog_mode();
+    program_modes();
     write_all(kMouseOn, sizeof kMouseOn - 1);
     if (!showing_text_) write_all(kAnyMotionOn, sizeof kAnyMotionOn - 1);
     // What the child drew stays on the terminal until the program draws again.
@@ -395,12 +384,12 @@ class TerminalHost : public Host {
     write_all(kMouseOff, sizeof kMouseOff - 1);
     // The last screen stays where it was drawn, and the shell goes on at the program's cursor,
     // as DOS went on below a program's closing screen: nothing is printed after it.
-    int row = LINES - 1, column = 0;
+    int row = rows_ - 1, column = 0;
     if (m.video.text_mode() && !too_small_) {
-      row = std::min(std::max(origin_row_, 0) + m.video.cursor_row(), LINES - 1);
-      column = std::min(std::max(origin_col_, 0) + m.video.cursor_col(), COLS - 1);
+      row = std::min(std::max(origin_row_, 0) + m.video.cursor_row(), rows_ - 1);
+      column = std::min(std::max(origin_col_, 0) + m.video.cursor_col(), cols_ - 1);
     }
-    endwin();
+    if (curses_open) endwin();
     after_endwin(row, column);
     // What the program printed after its last screen goes where its cursor is, as on DOS.
     std::fflush(stdout);
@@ -433,7 +422,7 @@ class TerminalHost : public Host {
       __sanitizer_set_death_callback(emergency_restore);
     std::atexit([] {
       if (terminal_active) {
-        endwin();
+        if (curses_open) endwin();
         emergency_restore();
       }
     });
@@ -458,11 +447,13 @@ class TerminalHost : public Host {
       stop_now();
       return;
     }
-    park_cursor(LINES - 1, 0);
+    park_cursor(rows_ - 1, 0);
     write_all(kMouseOff, sizeof kMouseOff - 1);
-    def_prog_mode();
-    endwin();
-    after_endwin(LINES - 1, 0);
+    if (curses_open) {
+      def_prog_mode();
+      endwin();
+    }
+    after_endwin(rows_ - 1, 0);
     set_blocking(true);
     if (termios_saved) tcsetattr(STDIN_FILENO, TCSANOW, &saved_termios);
     terminal_active = 0;
@@ -490,13 +481,13 @@ class TerminalHost : public Host {
   static void leave_alternate_screen() {
     const std::string leave = alternate_screen_leave();
     write_all(leave.data(), leave.size());
-    clearok(curscr, TRUE);
+    if (curses_open) clearok(curscr, TRUE);
   }
 
   void take_back(Machine& m) {
     continued = 0;
     if (suspended_) return;
-    reset_prog_mode();  // after a SIGSTOP too: someone may have changed the modes meanwhile
+    program_modes();  // after a SIGSTOP too: someone may have changed the modes meanwhile
     if (stopped_) {
       stopped_ = false;
       terminal_active = 1;
@@ -520,9 +511,9 @@ class TerminalHost : public Host {
   void after_endwin(int row, int column) {
     std::string out;
     if (direct_ && showing_text_ && !too_small_ &&
-        want_.size() == static_cast<size_t>(LINES * COLS)) {
+        want_.size() == static_cast<size_t>(rows_ * cols_)) {
       output_.forget_state();
-      output_.forget_row(LINES - 1);
+      output_.forget_row(rows_ - 1);
       out = output_.frame(want_, nullptr, row, column, false);
       out += "\x1b[0m";
     } else {
@@ -576,7 +567,7 @@ class TerminalHost : public Host {
 
   void present_text(Machine& m, const std::bitset<2000>& written, bool mono_mode) {
     const Video& v = m.video;
-    const size_t size = static_cast<size_t>(LINES * COLS);
+    const size_t size = static_cast<size_t>(rows_ * cols_);
     TermCell margin;
     if (tier_ != Tier::mono) margin.fg = 7, margin.bg = 0;
     want_.assign(size, margin);
@@ -587,7 +578,7 @@ class TerminalHost : public Host {
     const int cols = v.columns();
     for (int r = 0; r < Video::kRows; ++r)
       for (int c = 0; c < 80; ++c) {
-        const size_t at = static_cast<size_t>((origin_row_ + r) * COLS + origin_col_ + c);
+        const size_t at = static_cast<size_t>((origin_row_ + r) * cols_ + origin_col_ + c);
         uint8_t ch = 0x20, a = 0x07;
         if (c < cols) {
           ch = v.char_at(r, c);
@@ -608,6 +599,64 @@ class TerminalHost : public Host {
     write_all(out.data(), out.size());
   }
 
+  // Curses' screen, with the locale's character set, which is all curses needs from the
+  // user's locale: numbers and messages keep the C rules, whatever LANG says.
+  bool open_curses() {
+    std::setlocale(LC_CTYPE, "");
+    // Curses learns the shell's modes from the terminal: started late, it is given them back.
+    if (terminal_active && termios_saved) tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+    screen_ = open_curses_screen(stdout, stdin);
+    if (screen_ == nullptr) {
+      if (terminal_active) program_modes();
+      return false;
+    }
+    set_term(screen_);
+    curses_open = true;
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, FALSE);
+    idlok(stdscr, TRUE);  // lets ncurses scroll with the terminal's own line operations
+    idcok(stdscr, TRUE);
+    if (!terminal_active) {
+      rows_ = LINES;
+      cols_ = COLS;
+    } else if (LINES != rows_ || COLS != cols_) {
+      resizeterm(rows_, cols_);  // the size the host works with until the next SIGWINCH
+    }
+    return true;
+  }
+
+  // Without curses' screen, the modes its raw(), noecho() and nonl() give.
+  void enter_raw_mode() {
+    if (!termios_saved) return;
+    prog_termios_ = saved_termios;
+    prog_termios_.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL | ISIG | IEXTEN);
+    prog_termios_.c_lflag |= NOFLSH;  // intrflush(FALSE)
+    prog_termios_.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL | INLCR | IGNCR);
+    prog_termios_.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+    prog_termios_.c_cc[VMIN] = 1;
+    prog_termios_.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &prog_termios_);
+  }
+
+  // The terminal's modes for whoever has it next (a child program, the shell), and back.
+  void shell_modes() {
+    if (curses_open) {
+      def_prog_mode();
+      reset_shell_mode();
+    } else if (termios_saved) {
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_termios);
+    }
+  }
+  void program_modes() {
+    if (curses_open)
+      reset_prog_mode();
+    else if (termios_saved)
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &prog_termios_);
+  }
+
   // Curses' screen, before curses draws for the first time. The PC has one screen: what the
   // program leaves on it stays after the end, and what a child program draws stays until the
   // program draws again. Curses switches to the alternate screen as it starts; the host goes
@@ -615,6 +664,7 @@ class TerminalHost : public Host {
   void start_screen() {
     if (screen_started_) return;
     screen_started_ = true;
+    if (!curses_open && !open_curses()) return;
     if (tier_ != Tier::mono && start_color() == OK) init_pairs();
     erase();
     refresh();
@@ -679,6 +729,13 @@ class TerminalHost : public Host {
     wmove(curscr, y, x);
   }
 
+  // Curses draws its screen anew at its next refresh: the host's own writer has drawn over it.
+  static void forget_curses_screen() {
+    if (!curses_open) return;
+    erase();
+    clearok(curscr, TRUE);
+  }
+
   void show_too_small() {
     start_screen();
     too_small_ = true;
@@ -693,17 +750,20 @@ class TerminalHost : public Host {
   void handle_resize(Machine& m) {
     window_resized = 0;
     winsize ws{};
-    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
-      resizeterm(ws.ws_row, ws.ws_col);
-    output_.resize(LINES, COLS);
-    terminal_rows = LINES;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+      rows_ = ws.ws_row;
+      cols_ = ws.ws_col;
+      if (curses_open) resizeterm(rows_, cols_);
+    }
+    output_.resize(rows_, cols_);
+    terminal_rows = rows_;
     presented_generation_ = ~uint64_t{0};
     presented_vga_generation_ = ~uint64_t{0};
     // The terminal redraws from scratch: what a child program left there is gone.
     after_child_ = false;
     sixel_shown_ = false;
     half_fit_ = {};
-    clearok(curscr, TRUE);
+    if (curses_open) clearok(curscr, TRUE);
     present(m);
   }
 
@@ -767,8 +827,7 @@ class TerminalHost : public Host {
   // (pictures take colour pairs of their own).
   void switch_kind(bool text) {
     showing_text_ = text;
-    erase();
-    clearok(curscr, TRUE);
+    forget_curses_screen();
     output_.invalidate();
     presented_generation_ = ~uint64_t{0};
     presented_vga_generation_ = ~uint64_t{0};
@@ -821,13 +880,13 @@ class TerminalHost : public Host {
     picture_h_ = picture.height;
     start_screen();
     curs_set(0);
-    if (use_sixel_ && LINES > 1) {
+    if (use_sixel_ && rows_ > 1) {
       present_sixel(picture);
       return;
     }
     sixel_shown_ = false;
     const MonitorFit fit =
-        half_block_fit(COLS, LINES, picture.width, picture.height, cell_aspect());
+        half_block_fit(cols_, rows_, picture.width, picture.height, cell_aspect());
     if (!(fit.left == half_fit_.left && fit.top == half_fit_.top && fit.width == half_fit_.width &&
           fit.height == half_fit_.height)) {
       half_fit_ = fit;
@@ -851,7 +910,7 @@ class TerminalHost : public Host {
 
   // Sixel images leave the last row alone: an image that reached it would scroll the terminal.
   void present_sixel(const TermPicture& picture) {
-    const SixelLayout layout = sixel_layout(COLS, LINES - 1, answers_.cell_w, answers_.cell_h,
+    const SixelLayout layout = sixel_layout(cols_, rows_ - 1, answers_.cell_w, answers_.cell_h,
                                             picture.width, picture.height);
     if (layout.columns <= 0 || layout.rows <= 0) return;
     const bool moved = !sixel_shown_ || layout.left != sixel_layout_.left ||
@@ -954,6 +1013,8 @@ class TerminalHost : public Host {
   static constexpr uint64_t kProbeTimeoutNs = 300'000'000;
 
   SCREEN* screen_ = nullptr;
+  int rows_ = 25, cols_ = 80;  // the terminal's size
+  termios prog_termios_{};     // the program's modes without curses' screen
   Tier tier_ = Tier::mono;
   uint64_t start_ns_;
   uint64_t uptime_at_start_ns_;
