@@ -34,16 +34,19 @@ std::string_view script_counts(std::string_view word) {
 
 class Checker {
  public:
-  explicit Checker(const Document& doc)
-      : doc_(doc),
-        area_(reinterpret_cast<const uint8_t*>(doc.text_area.data()), doc.text_area.size()) {}
+  Checker(const Document& doc, std::span<const uint8_t> area,
+          const std::function<void(size_t)>& done)
+      : doc_(doc), area_(area), done_(done) {}
 
   std::vector<Diagnostic> run() {
     if (!doc_.find(name_of("Sommaire"))) {
       add({0, 1, 1}, Severity::kError,
           "no chapter \"Sommaire\": the reader needs it and ends at once without it");
     }
-    for (const Chapter& c : doc_.chapters) chapter(c);
+    for (size_t i = 0; i < doc_.chapters.size(); ++i) {
+      chapter(doc_.chapters[i]);
+      if (done_) done_(i);
+    }
     script_cycles();
     return std::move(out_);
   }
@@ -97,7 +100,7 @@ class Checker {
             "line of exactly 220 characters: the reader ends it there and reads an empty line "
             "after it");
       }
-      if (l.size > 0 && static_cast<uint8_t>(doc_.text_area[l.offset]) == kEndLineMark) {
+      if (l.size > 0 && area_[l.offset] == kEndLineMark) {
         add(doc_.locate(l.offset), Severity::kWarning,
             text_seen ? "a line that begins with FEh (\u25A0) is an end line: the reader ends the "
                         "chapter here and never reads the lines after it"
@@ -158,7 +161,7 @@ class Checker {
 
   void script(const std::vector<model::PageLine>& lines) {
     for (const model::PageLine& pl : lines) {
-      const std::string_view text(doc_.text_area.data() + pl.offset, pl.size);
+      const std::string_view text(reinterpret_cast<const char*>(area_.data()) + pl.offset, pl.size);
       const model::ScriptLine s = model::script_line(text);
       uint32_t first = 0;
       while (first < text.size() && text[first] == ' ') ++first;
@@ -227,7 +230,7 @@ class Checker {
   Hop silent_hop(const Chapter& c) const {
     if (c.settings.record.kind != 'E') return {};
     for (const model::PageLine& pl : model::page_lines(area_, doc_.relative_position(c))) {
-      const std::string_view text(doc_.text_area.data() + pl.offset, pl.size);
+      const std::string_view text(reinterpret_cast<const char*>(area_.data()) + pl.offset, pl.size);
       const model::ScriptLine s = model::script_line(text);
       switch (s.action) {
         case model::ScriptAction::kError:
@@ -258,7 +261,10 @@ class Checker {
   void script_cycles() {
     const size_t n = doc_.chapters.size();
     std::vector<Hop> hops(n);
-    for (size_t i = 0; i < n; ++i) hops[i] = silent_hop(doc_.chapters[i]);
+    for (size_t i = 0; i < n; ++i) {
+      hops[i] = silent_hop(doc_.chapters[i]);
+      if (done_) done_(i);
+    }
     auto index = [&](const Chapter* c) { return static_cast<size_t>(c - doc_.chapters.data()); };
     // 0 not seen, 1 on the walk in progress, 2 done.
     std::vector<uint8_t> state(n, 0);
@@ -292,12 +298,20 @@ class Checker {
 
   const Document& doc_;
   std::span<const uint8_t> area_;
+  const std::function<void(size_t)>& done_;
   std::vector<Diagnostic> out_;
   std::string prefix_;
 };
 
 }  // namespace
 
-std::vector<Diagnostic> check(const Document& doc) { return Checker(doc).run(); }
+std::vector<Diagnostic> check(const Document& doc) {
+  return check(doc, {reinterpret_cast<const uint8_t*>(doc.text_area.data()), doc.text_area.size()});
+}
+
+std::vector<Diagnostic> check(const Document& doc, std::span<const uint8_t> text_area,
+                              const std::function<void(size_t)>& done) {
+  return Checker(doc, text_area, done).run();
+}
 
 }  // namespace paginor

@@ -439,7 +439,8 @@ void map(const std::string& path, Mapped& out) {
 
 Writer::Writer(const std::string& path)
     : path_(path), temporary_(path + ".paginor-" + std::to_string(::getpid())) {
-  fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Read too: the checks read the text back.
+  fd_ = ::open(temporary_.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd_ < 0)
     error_ = system_error(temporary_);
   else
@@ -490,6 +491,53 @@ void Writer::seek(uint64_t offset) {
     written_out_ = offset;
   }
   position_ = offset;
+}
+
+void Writer::scramble_part(uint64_t offset, uint64_t size) {
+  std::vector<uint8_t> block(size_t{512} << 10);
+  for (uint64_t done = 0; done < size && error_.empty();) {
+    const size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), size - done));
+    const auto at = static_cast<off_t>(offset + done);
+    const ssize_t got = ::pread(fd_, block.data(), n, at);
+    if (got < 0 && errno == EINTR) continue;
+    if (got != static_cast<ssize_t>(n)) {
+      error_ = got < 0 ? system_error(temporary_) : temporary_ + ": shorter than was written";
+      break;
+    }
+    scramble({block.data(), n}, {block.data(), n});
+    for (size_t put = 0; put < n && error_.empty();) {
+      const ssize_t w = ::pwrite(fd_, block.data() + put, n - put, at + static_cast<off_t>(put));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) {
+        error_ = system_error(temporary_);
+      } else {
+        put += static_cast<size_t>(w);
+      }
+    }
+    done += n;
+  }
+}
+
+uint64_t map_part(const Writer& file, uint64_t offset, uint64_t size, Mapped& out) {
+  const uint64_t page = static_cast<uint64_t>(::sysconf(_SC_PAGESIZE));
+  const uint64_t lead = offset % page;
+  if (file.fd_ < 0 || !file.error_.empty()) {
+    out.error = file.error_.empty() ? "no output to read back" : file.error_;
+    return 0;
+  }
+  if (size == 0) return 0;
+  catch_bus_errors();
+  void* at = ::mmap(nullptr, static_cast<size_t>(lead + size), PROT_READ, MAP_SHARED, file.fd_,
+                    static_cast<off_t>(offset - lead));
+  if (at == MAP_FAILED) {
+    out.error = system_error(file.temporary_);
+    return 0;
+  }
+  out.data_ = static_cast<const uint8_t*>(at);
+  out.size_ = static_cast<size_t>(lead + size);
+  out.mapped_ = true;
+  ::madvise(at, out.size_, MADV_SEQUENTIAL);
+  return lead;
 }
 
 std::string Writer::commit(unsigned mode) {

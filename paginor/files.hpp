@@ -55,6 +55,7 @@ class Mapped {
 
  private:
   friend void map(const std::string& path, Mapped& out);
+  friend uint64_t map_part(const class Writer& file, uint64_t offset, uint64_t size, Mapped& out);
   const uint8_t* data_ = nullptr;
   size_t size_ = 0;
   bool mapped_ = false;
@@ -81,10 +82,13 @@ class Writer {
   }
   // The next pieces go from this offset on (a gap left behind reads as zeros until written).
   void seek(uint64_t offset);
+  // Scrambles bytes already written, in place, with the text key.
+  void scramble_part(uint64_t offset, uint64_t size);
   // An error text, empty on success.
   std::string commit(unsigned mode);
 
  private:
+  friend uint64_t map_part(const Writer& file, uint64_t offset, uint64_t size, Mapped& out);
   void write_out(uint64_t end);
   static constexpr uint64_t kWriteOutStep = uint64_t{4} << 20;
   std::string path_, temporary_, error_;
@@ -92,6 +96,11 @@ class Writer {
   bool write_out_early_ = false;
   uint64_t position_ = 0, written_out_ = 0;  // the file offset, and where write_out() stopped
 };
+
+// Maps bytes [offset, offset + size) already written (all of them, see WriteBehind::finish())
+// from the page before, read-only; the bytes asked for start at the offset returned in
+// out.bytes(). An error in out when that cannot be.
+uint64_t map_part(const Writer& file, uint64_t offset, uint64_t size, Mapped& out);
 
 // A Writer fed by a second thread, so that making the pieces and writing them overlap: the pieces
 // are buffers of a fixed size taken from a few, written in the order given, and given back once

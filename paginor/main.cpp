@@ -274,6 +274,8 @@ std::optional<int> bind_streaming(const Options& o) {
   const paginor::ImageLengthResult image =
       reader.ok() ? paginor::image_length(reader.bytes()) : paginor::ImageLengthResult{};
   const bool reader_ok = reader.ok() && image.image && image.image->length <= reader.bytes().size();
+  // The checks read the text back from the output: without one, they run on the whole document.
+  if (o.check && !reader_ok) return std::nullopt;
 
   // The output's temporary file is only written when there is an image to put before the text.
   // A second thread writes it: first the image, while the sources are read, then the text
@@ -320,8 +322,13 @@ std::optional<int> bind_streaming(const Options& o) {
     for (size_t done = 0; done < text.size();) {
       if (held == chunk.size()) flush();
       const size_t n = std::min(chunk.size() - held, text.size() - done);
-      paginor::scramble({reinterpret_cast<const uint8_t*>(text.data()) + done, n},
-                        {chunk.data() + held, n});
+      // With the checks, the text is written plain, read back by them, then scrambled in place.
+      if (o.check) {
+        std::memcpy(chunk.data() + held, text.data() + done, n);
+      } else {
+        paginor::scramble({reinterpret_cast<const uint8_t*>(text.data()) + done, n},
+                          {chunk.data() + held, n});
+      }
       held += n;
       done += n;
     }
@@ -343,14 +350,37 @@ std::optional<int> bind_streaming(const Options& o) {
       move_on(file + 1, 0);
     }
   };
+  streaming.keep_lines = o.check;
   const paginor::CompileResult result = paginor::compile_streaming(sources.paths, texts, streaming);
   if (behind) behind->finish();  // its jobs use the sources
   const paginor::Document& doc = result.document;
   if (doc.chapters.size() != sources.headings) return std::nullopt;
   if (out && held > 0) flush();
 
-  for (const std::string& e : sources.errors) report_error(e);
   std::vector<paginor::Diagnostic> all = result.diagnostics;
+  const uint64_t text_start = reader_ok ? image.image->length + paginor::kTableOffset +
+                                              uint64_t{paginor::kRecordSize} * sources.headings
+                                        : 0;
+  if (o.check) {
+    // The checks read the text where it was written, a chapter at a time, the pages of those
+    // done given back.
+    behind->finish();
+    if (written != doc.text_streamed) return std::nullopt;  // not all written (past 4 GiB)
+    paginor::files::Mapped text;
+    const uint64_t lead = paginor::files::map_part(*out, text_start, written, text);
+    if (!text.ok()) return std::nullopt;
+    const auto done = [&](size_t i) {
+      const paginor::Chapter& c = doc.chapters[i];
+      text.forget(lead + doc.relative_position(c));
+      if (c.line_count > 0) {
+        const paginor::BodyLine& first = doc.lines[c.first_line];
+        sources.files[first.file]->forget(first.source_offset);
+      }
+    };
+    const auto more = paginor::check(doc, text.bytes().subspan(lead), done);
+    all.insert(all.end(), more.begin(), more.end());
+  }
+  for (const std::string& e : sources.errors) report_error(e);
   if (o.quiet) drop_notes(all);
   print(stderr, paginor::format_diagnostics(all, sources.paths));
   summary(all);
@@ -370,6 +400,9 @@ std::optional<int> bind_streaming(const Options& o) {
     std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
     return kInputError;
   }
+  if (o.check) {
+    behind->call([&](auto& w) { w.scramble_part(text_start, written); });
+  }
   behind->seek(length);
   behind->call([&head](auto& w) { w.put(*head); });
   behind->finish();
@@ -386,11 +419,9 @@ int bind_sources(const std::vector<std::string>& args) {
   if (o.reader.empty()) return usage("bind", "--reader READER is missing");
   if (o.output.empty()) return usage("bind", "-o OUTPUT is missing");
 
-  // Without --check the text goes to the output chapter by chapter as it is compiled; the checks
-  // need the whole document in memory.
-  if (!o.check) {
-    if (const std::optional<int> status = bind_streaming(o)) return *status;
-  }
+  // The text goes to the output chapter by chapter as it is compiled (the checks read it back
+  // from there); the whole document in memory only when that cannot be.
+  if (const std::optional<int> status = bind_streaming(o)) return *status;
   return bind_in_memory(o);
 }
 

@@ -343,6 +343,7 @@ class FileParser {
     if (!area.empty()) streaming_->text(area);
     doc_.text_streamed += area.size();
     area.clear();
+    if (streaming_->keep_lines) return;
     doc_.lines.clear();
     doc_.chapters.back().first_line = 0;
     doc_.chapters.back().line_count = 0;
@@ -427,7 +428,7 @@ Location Document::locate(uint32_t area_offset) const {
   if (it != lines.begin()) {
     const BodyLine& l = *(it - 1);
     if (area_offset <= l.offset + l.size) {
-      std::string_view text = files[l.file].text;
+      std::string_view text = l.file < texts.size() ? texts[l.file] : files[l.file].text;
       text = text.substr(l.source_offset);
       text = text.substr(0, text.find('\n'));
       if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
@@ -488,6 +489,7 @@ CompileResult compile_streaming(const std::vector<std::string>& paths,
   Document& doc = res.document;
   doc.files.reserve(paths.size());
   for (const std::string& p : paths) doc.files.push_back({p, {}});
+  if (out.keep_lines) doc.texts = texts;
   parse_all(res, texts, &out);
   link_chapters(res);
   return res;

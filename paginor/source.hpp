@@ -60,6 +60,8 @@ struct Document {
   std::string text_area;          // plain bytes (not yet scrambled)
   uint64_t text_streamed = 0;     // bytes of the text area handed out before text_area
   std::vector<BodyLine> lines;    // every body line, in text-area order
+  // The source texts when Document::files hold the paths only (a compile chapter by chapter).
+  std::vector<std::string_view> texts;
   std::array<uint8_t, 3> signature_tail{};
   std::array<uint8_t, kReservedSize> reserved = default_reserved();
 
@@ -83,9 +85,12 @@ CompileResult compile(std::vector<SourceFile> files);
 // complete, and a source's bytes before *done* are not read again (*release*), so that only one
 // chapter is held at a time. Document::files then hold the paths only, Document::text_area and
 // Document::lines stay empty (text_streamed counts the text): check() cannot run on the result.
+// With keep_lines, Document::lines and each chapter's lines stay, as compile() gives them, and
+// Document::texts holds the source texts: check() can then run with the text area given apart.
 struct Streaming {
   std::function<void(std::string_view)> text;
   std::function<void(uint32_t file, uint64_t done)> release;
+  bool keep_lines = false;
 };
 CompileResult compile_streaming(const std::vector<std::string>& paths,
                                 const std::vector<std::string_view>& texts, const Streaming& out);

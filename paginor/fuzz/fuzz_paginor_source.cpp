@@ -1,6 +1,7 @@
 // Fuzz target: paginor sources. The quick line decoder and the direct line encoder give what the
 // plain ones give; any text compiles and checks without a crash, and compiles the same chapter by
-// chapter (the streaming bind: the same texts, records and diagnostics); sources
+// chapter (the streaming bind: the same texts, records and diagnostics, and with the lines kept,
+// the same checks); sources
 // that compile bind to a document that reads back without errors, and whose extracted sources
 // bind to the same document.
 #include <cstddef>
@@ -68,6 +69,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (streamed != c.document.text_area || s.document.text_streamed != streamed.size() ||
       paginor::format_diagnostics(s.diagnostics, {"fuzz.pag"}) != said ||
       paginor::document_head(s.document, 0) != paginor::document_head(c.document, 0)) {
+    __builtin_trap();
+  }
+  // Kept lines and the text given apart: the checks say the same.
+  std::string kept_text;
+  paginor::Streaming kept;
+  kept.text = [&](std::string_view piece) { kept_text += piece; };
+  kept.release = [](uint32_t, uint64_t) {};
+  kept.keep_lines = true;
+  const paginor::CompileResult k = paginor::compile_streaming({"fuzz.pag"}, {text}, kept);
+  const auto checked = paginor::check(
+      k.document, {reinterpret_cast<const uint8_t*>(kept_text.data()), kept_text.size()},
+      [](size_t) {});
+  if (kept_text != c.document.text_area ||
+      paginor::format_diagnostics(k.diagnostics, {"fuzz.pag"}) != said ||
+      paginor::format_diagnostics(checked, {"fuzz.pag"}) !=
+          paginor::format_diagnostics(paginor::check(c.document), {"fuzz.pag"})) {
     __builtin_trap();
   }
   if (!c.ok()) return 0;

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "paginor/check.hpp"
 #include "paginor/files.hpp"
 #include "test_support.hpp"
 #include "tests/common/run_command.hpp"
@@ -213,6 +214,55 @@ TEST_F(Cli, BindWritesEachChapterAsItIsCompiled) {
       EXPECT_FALSE(std::filesystem::exists(at("out")));
     }
     EXPECT_FALSE(std::filesystem::exists(at("out") + ".paginor-" + std::to_string(getpid())));
+  }
+}
+
+// bind --check reads the text back from its output, a chapter at a time: it says what the checks
+// of the whole document in memory say, in the same order, and binds the same bytes.
+TEST_F(Cli, BindCheckSaysWhatTheWholeDocumentSays) {
+  std::string big = "@@ Long\n@fin non\n  [Nulle part]\n";
+  while (big.size() < (size_t{3} << 20)) big += "  une ligne, vers le [Sommaire].\n";
+  const std::string problems =
+      "@@ Sommaire\n[Long] [Script] [Partage] [Absent]\n" + std::string(230, 'x') +
+      "\n\xE2\x96\xA0 fin avant\n@@ Partage\n@même-texte Long\n@@ Script\n@type E\n"
+      "BOUTON Boucle\n@@ Boucle\n@type E\nBOUTON Script\n@@ Fin\n@fin non\n[Sommaire\n"
+      "@@ Avant\n@même-texte Fin\n@fond 3\n";
+  spit(dir_ / "a.pag", problems);
+  spit(dir_ / "b.pag", big + "@@ Apres\n@même-texte Partage\nECRIT 1 1\n");
+  spit(dir_ / "c.pag", "@@ Seul\n@type E\nCLS 300\nPROGRAMME x\nTEMPO 900\n");
+  const std::vector<std::string> cases[] = {
+      {at("a.pag"), at("b.pag"), at("c.pag")},
+      {MAGAZINE_DIR},
+      {PAGINOR_EXAMPLES},
+      {at("c.pag"), at("missing.pag")},
+  };
+  for (const std::vector<std::string>& paths : cases) {
+    const paginor::files::Sources sources = paginor::files::read_sources(paths);
+    const paginor::CompileResult compiled = paginor::compile(sources.files);
+    std::vector<paginor::Diagnostic> all = compiled.diagnostics;
+    const auto checked = paginor::check(compiled.document);
+    all.insert(all.end(), checked.begin(), checked.end());
+    std::vector<std::string> read_paths;
+    for (const auto& f : sources.files) read_paths.push_back(f.path);
+    std::string said;
+    for (const std::string& e : sources.errors) said += "paginor: error: " + e + "\n";
+    said += paginor::format_diagnostics(all, read_paths);
+
+    std::string args;
+    for (const std::string& p : paths) args += p + " ";
+    std::filesystem::remove(at("out"));
+    const Outcome bind =
+        run("bind --check " + args + "--reader " + at("reader") + " -o " + at("out"));
+    EXPECT_THAT(bind.output, ::testing::StartsWith(said)) << args;
+    const bool ok = sources.errors.empty() && !paginor::has_errors(all);
+    EXPECT_EQ(bind.status, ok ? 0 : 1) << args << bind.output;
+    if (ok) {
+      ASSERT_EQ(run("bind " + args + "--reader " + at("reader") + " -o " + at("plain")).status, 0);
+      EXPECT_TRUE(slurp(at("out")) == slurp(at("plain"))) << args;
+    } else {
+      EXPECT_THAT(bind.output, ::testing::EndsWith("paginor: nothing bound\n")) << args;
+      EXPECT_FALSE(std::filesystem::exists(at("out")));
+    }
   }
 }
 
