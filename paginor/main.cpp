@@ -267,7 +267,9 @@ int bind_in_memory(const Options& o) {
 
 // Bind with the sources mapped and each chapter's text scrambled into the output as soon as it
 // is compiled, at the place the chapter table's size (one record per "@@" line) gives it: one
-// chapter in memory at a time. Nothing when that count proves wrong, and nothing said then.
+// chapter in memory at a time. With --check, the text goes out plain, the checks read it back
+// from there (only the table of lines stays in memory), and it is scrambled in place after them.
+// Nothing when that count proves wrong or the text cannot be read back, and nothing said then.
 std::optional<int> bind_streaming(const Options& o) {
   paginor::files::Mapped reader;
   paginor::files::map(o.reader, reader);
