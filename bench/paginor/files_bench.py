@@ -6,7 +6,7 @@ warm-up round, runs `paginor bind` (sources to a bound reader), `paginor extract
 reader back to a source) and `cp` of the bound reader, and takes each one's wall time and peak
 resident memory (/usr/bin/time). Each writes over its output of the round before; bind-new and
 cp-new do the same to a name removed first (ext4 writes a file out when it replaces another one,
-and cp pays that too), each beside its own cp. Both paginor steps are checked: the bound copy
+and cp pays that too), each beside its own cp; bind-check is `bind --check`. Both paginor steps are checked: the bound copy
 lists every chapter, binding to a new name gives the same bytes, and the extracted source binds
 again to the same bytes. Figures are medians with the spread (min-max); speed is the bound file's
 size over the time.
@@ -67,6 +67,7 @@ def main():
         again = os.path.join(work, "again")
         fresh_bound = os.path.join(work, "fresh-bound")
         fresh_copy = os.path.join(work, "fresh-copy")
+        checked = os.path.join(work, "checked")
         # Each step writes over the file it wrote in the round before (what a rebuild does),
         # except the "new" ones, whose output is removed first (outside the time): ext4 writes a
         # file out when it replaces another (at the rename, or at cp's truncation), and the
@@ -78,6 +79,8 @@ def main():
             "bind-new": ([paginor, "bind", source, "--reader", reader, "-o", fresh_bound],
                          fresh_bound),
             "cp-new": ([cp, bound, fresh_copy], fresh_copy),
+            "bind-check": ([paginor, "bind", "--check", source, "--reader", reader, "-o",
+                            checked], None),
         }
         figures = {}
         for round_ in range(args.rounds + 1):
@@ -103,16 +106,18 @@ def main():
               "%d rounds after a warm-up" % (size / 1e6, (size - os.path.getsize(reader)) / 1e6,
                                              os.path.getsize(source) / 1e6, largest / 1e3,
                                              args.rounds))
-        print("%-8s %-24s %-22s %-24s %s" % ("step", "time ms med (min-max)", "MB/s of the file",
+        print("%-10s %-24s %-22s %-24s %s" % ("step", "time ms med (min-max)", "MB/s of the file",
                                              "peak RSS MB med (min-max)", "time / cp"))
         if not filecmp.cmp(bound, fresh_bound, shallow=False):
             raise RuntimeError("binding to a new name gives another document")
+        if not filecmp.cmp(bound, checked, shallow=False):
+            raise RuntimeError("bind --check gives another document")
         for name, values in figures.items():
             cp_time = statistics.median(s for s, _ in figures["cp-new" if name.endswith("-new")
                                                                else "cp"])
             times = [s * 1000 for s, _ in values]
             peaks = [p for _, p in values]
-            print("%-8s %-24s %-22s %-24s %.1f" % (
+            print("%-10s %-24s %-22s %-24s %.1f" % (
                 name, "%.1f (%.1f-%.1f)" % (statistics.median(times), min(times), max(times)),
                 "%.0f" % (size / 1e6 / (statistics.median(times) / 1000)),
                 "%.1f (%.1f-%.1f)" % (statistics.median(peaks), min(peaks), max(peaks)),
