@@ -288,10 +288,12 @@ uint64_t Machine::power_on_ns() {
   return Pit::host_uptime_ns();
 }
 
-void Machine::deliver_ticks() {
+void Machine::deliver_ticks() { deliver_ticks_at(clock_ns()); }
+
+void Machine::deliver_ticks_at(uint64_t now_ns) {
   if (in_tick_) return;
   in_tick_ = true;
-  const uint64_t due = clock_ns() / kTickNs;
+  const uint64_t due = now_ns / kTickNs;
   while (ticks_delivered_ < due) {
     ++ticks_delivered_;
     Regs regs;
@@ -301,9 +303,10 @@ void Machine::deliver_ticks() {
 }
 
 void Machine::service_point() {
-  deliver_ticks();
+  // One clock read serves both: the program calls here for every BIOS service it asks.
+  const uint64_t now = clock_ns();
+  deliver_ticks_at(now);
   if (host_ && display_ != Display::headless) {
-    const uint64_t now = clock_ns();
     if (now - last_present_ns_ >= kPresentIntervalNs) {
       last_present_ns_ = now;
       host_->present(*this);

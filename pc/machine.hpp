@@ -167,6 +167,7 @@ class Machine {
   void keyboard_bios(Regs& regs);
   void dos_services(Regs& regs);
   uint64_t clock_ns();
+  void deliver_ticks_at(uint64_t now_ns);
   void poll_point(bool found, WaitKind kind);
   void block(WaitKind kind);
   void service_point();

@@ -4,9 +4,9 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config git binutils python3
-  libncurses-dev            # terminal host (ncursesw)
+  libncurses-dev            # terminal host (ncursesw; its archives are linked into the programs)
   libsdl2-dev               # window host
-  libpng-dev zlib1g-dev     # .png snapshots
+  libpng-dev zlib1g-dev     # .png snapshots; zlib for the gzip console fonts
   console-data console-setup-linux  # console fonts: the code page's 8x8 and 8x16 patterns
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev  # libFuzzer targets

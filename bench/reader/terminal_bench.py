@@ -13,7 +13,9 @@ warm-up round, with the spread (min-max) and the ratios to less and to less -n:
   - wakeups (context switches) and CPU seconds while waiting 5 s for a key;
   - peak resident memory (VmHWM) after opening the 100,000-line chapter and End.
 The output is read into a small terminal model, so "complete screen" means the screen really
-shows the expected lines, and a Down counts only when the screen moved by exactly one line.
+shows the expected lines, and a Down counts only when the screen moved by exactly one line; a
+time is taken when the bytes that complete the screen were read, before the model parses them.
+Each round starts with another program, so that none is always the one run on a cold machine.
 Keys are sent as the terminal description says (keypad mode: Down is ESC O B).
 
 Usage: bench/reader/terminal_bench.py [--bin DIR] [--rounds N]   (build first: cmake --build build)
