@@ -221,6 +221,23 @@ std::optional<int> reader_problem(const Options& o, const paginor::files::Mapped
   return std::nullopt;
 }
 
+// The document's head for a reader image of *length* bytes, once the output is known to be
+// writable without harm to an input (paths) and the bound program stays under 4 GiB; else
+// nothing, with the exit status in *status*.
+std::optional<std::vector<uint8_t>> bound_head(const Options& o,
+                                               const std::vector<std::string>& paths,
+                                               const paginor::Document& doc, uint64_t length,
+                                               int& status) {
+  status = kInputError;
+  if (const std::string e = paginor::files::check_output(o.output, paths, o.reader); !e.empty()) {
+    std::fprintf(stderr, "paginor: error: %s; nothing bound\n", e.c_str());
+    return std::nullopt;
+  }
+  auto head = paginor::document_head(doc, length);
+  if (!head) std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
+  return head;
+}
+
 int bind_in_memory(const Options& o) {
   Compiled c = compile_sources(o.positional);
   std::vector<paginor::Diagnostic> all = c.result.diagnostics;
@@ -244,16 +261,9 @@ int bind_in_memory(const Options& o) {
   if (const std::optional<int> status = reader_problem(o, reader, image)) return *status;
   const uint64_t length = image.image->length;
   const paginor::Document& doc = c.result.document;
-  if (const std::string e = paginor::files::check_output(o.output, paths_of(doc.files), o.reader);
-      !e.empty()) {
-    std::fprintf(stderr, "paginor: error: %s; nothing bound\n", e.c_str());
-    return kInputError;
-  }
-  const auto head = paginor::document_head(doc, length);
-  if (!head) {
-    std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
-    return kInputError;
-  }
+  int status = 0;
+  const auto head = bound_head(o, paths_of(doc.files), doc, length, status);
+  if (!head) return status;
   // The reader's image goes out straight from its mapping, the text area scrambled on the way.
   const std::span<const uint8_t> pieces[] = {reader.bytes().first(static_cast<size_t>(length)),
                                              *head};
@@ -392,16 +402,9 @@ std::optional<int> bind_streaming(const Options& o) {
   }
   if (const std::optional<int> status = reader_problem(o, reader, image)) return status;
   const uint64_t length = image.image->length;
-  if (const std::string e = paginor::files::check_output(o.output, sources.paths, o.reader);
-      !e.empty()) {
-    std::fprintf(stderr, "paginor: error: %s; nothing bound\n", e.c_str());
-    return kInputError;
-  }
-  const auto head = paginor::document_head(doc, length);
-  if (!head) {
-    std::fprintf(stderr, "paginor: error: the bound program would pass 4 GiB\n");
-    return kInputError;
-  }
+  int status = 0;
+  const auto head = bound_head(o, sources.paths, doc, length, status);
+  if (!head) return status;
   if (o.check) {
     behind->call([&](auto& w) { w.scramble_part(text_start, written); });
   }
